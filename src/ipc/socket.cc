@@ -1,0 +1,149 @@
+#include "ipc/socket.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "errno_text.h"
+#include "process.h"
+#include "quote.h"
+#include "subscribe.h"
+
+namespace ipc {
+
+namespace {
+
+constexpr std::string_view kMagic = "i3-ipc";
+
+socketConnSource defaultSource;
+
+std::string_view trimSpace(std::string_view s) {
+  constexpr std::string_view space = " \t\n\v\f\r";
+  size_t begin = s.find_first_not_of(space);
+  if (begin == std::string_view::npos) return {};
+  return s.substr(begin, s.find_last_not_of(space) - begin + 1);
+}
+
+Result<int> dialUnix(const std::string& path) {
+  if (path.empty()) return fail("dial unix: missing address");
+  std::string prefix = "dial unix " + path + ": ";
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return fail(prefix + "connect: " + errnoText(EINVAL));
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fail(prefix + "socket: " + errnoText(errno));
+  int rc;
+  do rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(prefix + "connect: " + errnoText(err));
+  }
+  return fd;
+}
+
+// Reads exactly `len` bytes into `out` (appending). The buffer grows only as
+// bytes arrive, so a header that lies about its length cannot make us
+// allocate it all up front.
+Result<void> readFull(int fd, std::string& out, size_t len) {
+  constexpr size_t kStep = 64 * 1024;
+  size_t start = out.size();
+  size_t got = 0;
+  while (got < len) {
+    size_t room = out.size() - start - got;
+    if (room == 0) {
+      size_t grow = std::min(len - got, std::max(kStep, got));
+      out.resize(out.size() + grow);
+      room = grow;
+    }
+    ssize_t n = ::read(fd, out.data() + start + got, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("read: " + errnoText(errno));
+    }
+    if (n == 0) {
+      out.resize(start + got);
+      return fail(got == 0 ? "EOF" : "unexpected EOF", ErrorKind::EndOfStream);
+    }
+    got += static_cast<size_t>(n);
+  }
+  out.resize(start + len);
+  return {};
+}
+
+}  // namespace
+
+connSource* cs = &defaultSource;
+
+Result<int> socketConnSource::newConn() {
+  auto out = runOutput({"i3", "--get-socketpath"});
+  if (!out) return std::unexpected(out.error());
+  return dialUnix(std::string(trimSpace(*out)));
+}
+
+Result<std::unique_ptr<IPCSocket>> GetIPCSocket() {
+  auto fd = cs->newConn();
+  if (!fd) return std::unexpected(fd.error());
+  return std::make_unique<IPCSocket>(*fd);
+}
+
+IPCSocket::~IPCSocket() {
+  if (open) ::close(socket);
+}
+
+Result<void> IPCSocket::Close() {
+  open = false;
+  if (::close(socket) != 0) return fail("close: " + errnoText(errno));
+  return {};
+}
+
+Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view args) {
+  auto length = static_cast<int32_t>(args.size());
+  std::string frame(kMagic);
+  frame.append(reinterpret_cast<const char*>(&length), 4);
+  frame.append(reinterpret_cast<const char*>(&messageType), 4);
+  frame.append(args);
+  // MSG_NOSIGNAL: a peer that has gone away is an error value, not SIGPIPE.
+  std::string_view left = frame;
+  while (!left.empty()) {
+    ssize_t n = ::send(socket, left.data(), left.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write: " + errnoText(errno));
+    }
+    left.remove_prefix(static_cast<size_t>(n));
+  }
+  auto message = recv();
+  if (!message) return std::unexpected(message.error());
+  if (message->IsEvent) return fail("Received an event instead of a reply.", ErrorKind::MessageType);
+  return std::move(message->Payload);
+}
+
+Result<Message> IPCSocket::recv() {
+  std::string header;
+  if (auto r = readFull(socket, header, Headerlen); !r) return std::unexpected(r.error());
+  if (std::string_view(header).substr(0, 6) != kMagic) {
+    return fail("Invalid magic string: got " + quote(header.substr(0, 6)) + ", expected " + quote(kMagic) + ".",
+                ErrorKind::Message);
+  }
+  int32_t length;
+  uint32_t type;
+  std::memcpy(&length, header.data() + 6, 4);
+  std::memcpy(&type, header.data() + 10, 4);
+  if (length < 0) return fail("invalid message length " + std::to_string(length));
+  Message message;
+  message.IsEvent = (type >> 31) != 0;
+  message.Type = static_cast<int32_t>(type & 0x7f);
+  if (auto r = readFull(socket, message.Payload, static_cast<size_t>(length)); !r) {
+    return fail(r.error().text == "EOF" ? "unexpected EOF" : r.error().text, r.error().kind);
+  }
+  return message;
+}
+
+}  // namespace ipc

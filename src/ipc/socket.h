@@ -1,0 +1,87 @@
+// One connection to i3's IPC socket and its message framing.
+//
+// Every frame, both ways, is a 14-byte header -- the magic "i3-ipc", a 32-bit
+// payload length and a 32-bit type, both in native byte order -- followed by
+// the payload. Bit 31 of a received type marks an event.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "channel.h"
+#include "error.h"
+
+namespace ipc {
+
+struct Event;  // subscribe.h
+
+using MessageType = int32_t;
+inline constexpr MessageType I3Command = 0;
+inline constexpr MessageType I3GetWorkspaces = 1;
+inline constexpr MessageType I3Subscribe = 2;
+inline constexpr MessageType I3GetOutputs = 3;
+inline constexpr MessageType I3GetTree = 4;
+inline constexpr MessageType I3GetMarks = 5;
+inline constexpr MessageType I3GetBarConfig = 6;
+inline constexpr MessageType I3GetVersion = 7;
+
+inline constexpr size_t Headerlen = 14;
+
+struct Message {
+  std::string Payload;
+  bool IsEvent = false;
+  int32_t Type = 0;  // the header's type & 0x7f
+};
+
+// Where connections come from. Tests point `cs` elsewhere; the tool always
+// uses socketConnSource.
+class connSource {
+ public:
+  virtual ~connSource() = default;
+  // A connected stream (a file descriptor, close-on-exec) or an error.
+  virtual Result<int> newConn() = 0;
+};
+
+// Asks `i3 --get-socketpath` (found on PATH) for the socket and dials it.
+class socketConnSource : public connSource {
+ public:
+  Result<int> newConn() override;
+};
+
+extern connSource* cs;
+
+class IPCSocket {
+ public:
+  explicit IPCSocket(int fd) : socket(fd), open(true) {}
+  ~IPCSocket();
+  IPCSocket(const IPCSocket&) = delete;
+  IPCSocket& operator=(const IPCSocket&) = delete;
+
+  // Sends one request and returns the payload of the message that answers it.
+  // An event in place of the reply fails with ErrorKind::MessageType.
+  Result<std::string> Raw(MessageType messageType, std::string_view args);
+
+  // Reads the next whole message.
+  Result<Message> recv();
+
+  // Clears `open`, then closes the stream.
+  Result<void> Close();
+
+  int socket;
+  std::atomic<bool> open;
+
+  // Channels that the event listener serves; guarded by subscribersMu because
+  // subscribing and delivering run on different threads.
+  std::mutex subscribersMu;
+  std::vector<std::shared_ptr<Channel<Event>>> subscribers;
+};
+
+// A new connection to the running i3 through `cs`.
+Result<std::unique_ptr<IPCSocket>> GetIPCSocket();
+
+}  // namespace ipc

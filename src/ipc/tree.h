@@ -1,0 +1,80 @@
+// i3's layout tree: every container from the root down to the windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+
+namespace ipc {
+
+class IPCSocket;
+
+struct Rect {
+  int64_t X = 0;
+  int64_t Y = 0;
+  int64_t Width = 0;
+  int64_t Height = 0;
+};
+
+struct WindowProperties {
+  std::string Title;
+  std::string Instance;
+  std::string Class;
+};
+
+struct I3Node {
+  int64_t ID = 0;
+  std::string Name;
+  std::string Type;
+  std::string Border;
+  int32_t CurrentBorderWidth = 0;
+  std::string Layout;
+  std::string Orientation;
+  double Percent = 0;
+  struct Rect Rect;
+  struct Rect WindowRect;
+  struct Rect DecoRect;
+  struct Rect Geometry;
+  int64_t Window = 0;
+  bool Urgent = false;
+  bool Focused = false;
+  std::vector<I3Node> Floating_Nodes;
+  std::vector<I3Node> Nodes;
+  std::vector<std::string> Marks;
+  I3Node* Parent = nullptr;  // not owning; null at the root
+  WindowProperties WindowProps;
+  bool Sticky = false;
+  std::string Floating;
+  std::string Last_Split_Layout;
+  std::vector<int64_t> Focus;
+  std::vector<I3Node*> FocusOrder;  // not owning; one slot per child
+  int32_t Fullscreen_Mode = 0;
+  std::string Scratchpad_State;
+  std::string Workspace_Layout;
+
+  // Every node below this one: depth-first pre-order, tiling subtrees before
+  // floating ones. Pointers into this tree.
+  std::vector<I3Node*> Descendents();
+  // The first of Descendents() that bears exactly `mark`, or null.
+  I3Node* FindMarked(std::string_view mark);
+};
+
+// Fetches and decodes the whole tree, then links Parent and FocusOrder. The
+// root lives on the heap so that those links stay valid wherever the caller
+// keeps the pointer. Values of the wrong JSON kind are left zero and not
+// reported; malformed JSON and transport failures are errors.
+Result<std::unique_ptr<I3Node>> GetTree(IPCSocket& socket);
+
+// Links Parent and FocusOrder throughout a decoded tree.
+void parseTree(I3Node& root);
+void setParent(I3Node& node, I3Node* parent);
+void setFocusList(I3Node& node);
+
+// Decodes one node from JSON by the binding rules (json.h); not linked.
+Result<void> decodeNode(std::string_view json, I3Node& node);
+
+}  // namespace ipc

@@ -1,0 +1,7 @@
+#include "cli.h"
+#include "stop.h"
+
+int main(int argc, char** argv) {
+  setThreadName("main");
+  return runCommandLine(argc, argv);
+}

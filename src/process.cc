@@ -1,0 +1,110 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "errno_text.h"
+
+extern char** environ;
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// Spawns `path` with argv; the child's stdout goes to `stdoutFd`, or to
+// /dev/null when it is -1. Everything above 2 is closed in the child.
+Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& argv, int stdoutFd) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid;
+  int err = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) return fail("fork/exec " + path + ": " + errnoText(err));
+  return pid;
+}
+
+}  // namespace
+
+Result<std::string> lookPath(std::string_view file) {
+  std::string name(file);
+  if (name.find('/') != std::string::npos) return name;  // a path is run as given
+  const char* pathEnv = std::getenv("PATH");
+  std::string_view dirs = pathEnv ? pathEnv : "";
+  for (;;) {
+    size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    if (isExecutableFile(candidate)) return candidate;
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  return fail("exec: \"" + name + "\": executable file not found in $PATH");
+}
+
+Result<std::string> runOutput(const std::vector<std::string>& argv) {
+  auto path = lookPath(argv.at(0));
+  if (!path) return std::unexpected(path.error());
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return fail("pipe: " + errnoText(errno));
+  auto pid = spawn(*path, argv, pipeFds[1]);
+  ::close(pipeFds[1]);
+  if (!pid) {
+    ::close(pipeFds[0]);
+    return std::unexpected(pid.error());
+  }
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  ::close(pipeFds[0]);
+  int status;
+  while (waitpid(*pid, &status, 0) < 0) {
+    if (errno != EINTR) return fail("wait: " + errnoText(errno));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return fail("exit status " + std::to_string(WEXITSTATUS(status)));
+  if (WIFSIGNALED(status)) {
+    return fail("signal: " + lowerFirst(strsignal(WTERMSIG(status))));
+  }
+  return out;
+}
+
+Result<pid_t> startDetached(const std::vector<std::string>& argv) {
+  auto path = lookPath(argv.at(0));
+  if (!path) return std::unexpected(path.error());
+  return spawn(*path, argv, -1);
+}

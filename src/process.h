@@ -1,0 +1,25 @@
+// Starting other programs: i3 itself (to ask for its socket path) and the
+// program the tool manages.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+
+// Finds `file` on PATH unless it holds a slash; an empty PATH entry means the
+// current directory. Fails with `exec: "file": executable file not found in $PATH`.
+Result<std::string> lookPath(std::string_view file);
+
+// Runs argv (argv[0] looked up on PATH) with stdin and stderr on /dev/null,
+// waits for it and returns everything it wrote to stdout. Fails with
+// "fork/exec PATH: reason", "exit status N" or "signal: description".
+Result<std::string> runOutput(const std::vector<std::string>& argv);
+
+// Starts argv (argv[0] looked up on PATH) without waiting for it: its standard
+// streams on /dev/null, no descriptor above 2, default signal dispositions and
+// an empty signal mask, the caller's environment and working directory.
+Result<pid_t> startDetached(const std::vector<std::string>& argv);

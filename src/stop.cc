@@ -1,0 +1,76 @@
+#include "stop.h"
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+void writeOut(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere left to report a failing standard stream
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void setThreadName(const char* name) { pthread_setname_np(pthread_self(), name); }
+
+namespace {
+
+// The first stop wins; a second thread that stops meanwhile must not write
+// into the middle of the first one's message.
+std::atomic<bool> stopping{false};
+
+void waitForTheOtherStop() {
+  for (;;) pause();
+}
+
+// backtrace() loads its unwinder lazily, which allocates; do that at start-up
+// so that a stop never allocates.
+[[maybe_unused]] const int warmUnwinder = [] {
+  void* frame;
+  return backtrace(&frame, 1);
+}();
+
+}  // namespace
+
+void fatalStop(std::string_view message) {
+  if (stopping.exchange(true)) waitForTheOtherStop();
+  writeOut(2, "panic: ");
+  writeOut(2, message);
+  writeOut(2, "\n\n");
+  char name[16] = "?";
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  writeOut(2, "thread ");
+  writeOut(2, name);
+  writeOut(2, " [running]:\n");
+  void* frames[64];
+  int depth = backtrace(frames, 64);
+  backtrace_symbols_fd(frames, depth, 2);
+  _exit(2);
+}
+
+void fatalLogStop(std::string_view text) {
+  if (stopping.exchange(true)) waitForTheOtherStop();
+  logLine(text);
+  _exit(1);
+}
+
+void logLine(std::string_view text) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  size_t len = std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
+  std::string line(stamp, len);
+  line += text;
+  if (line.back() != '\n') line += '\n';
+  writeOut(2, line);
+}
