@@ -1,0 +1,286 @@
+#include "testing/fake_i3.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace testing_i3 {
+
+namespace {
+
+constexpr std::string_view kMagic = "i3-ipc";
+constexpr size_t kHeaderLen = 14;
+
+// A client that stops reading must not wedge a server thread forever.
+constexpr timeval kSendTimeout = {10, 0};
+
+[[noreturn]] void die(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+// False on end of stream or an error (both end the connection).
+bool readFull(int fd, char* out, size_t len) {
+  while (len > 0) {
+    ssize_t n = ::read(fd, out, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the client has gone; nobody is left to tell
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void writeFile(const std::string& path, std::string_view content, mode_t mode) {
+  // Written beside and renamed into place, so that a run of the script never
+  // sees half of it.
+  std::string tmp = path + ".new";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) die("write " + tmp);
+  }
+  if (::chmod(tmp.c_str(), mode) != 0) die("chmod " + tmp);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) die("rename " + tmp);
+}
+
+constexpr std::string_view kTree =
+    R"({"id":1,"type":"root","name":"root","rect":{"x":0,"y":0,"width":1280,"height":800},)"
+    R"("marks":[],"focus":[2],"floating_nodes":[],"nodes":[)"
+    R"({"id":2,"type":"output","name":"screen","rect":{"x":0,"y":0,"width":1280,"height":800},)"
+    R"("marks":[],"focus":[3],"floating_nodes":[],"nodes":[)"
+    R"({"id":3,"type":"con","name":"content","rect":{"x":0,"y":0,"width":1280,"height":800},)"
+    R"("marks":[],"focus":[4],"floating_nodes":[],"nodes":[)"
+    R"({"id":4,"type":"workspace","name":"1","num":1,"layout":"splith",)"
+    R"("rect":{"x":0,"y":0,"width":1280,"height":800},"marks":[],"focus":[],"floating_nodes":[],"nodes":[]})"
+    R"(]}]}]})";
+
+constexpr std::string_view kWorkspaces =
+    R"([{"id":4,"num":1,"name":"1","visible":true,"focused":true,"urgent":false,)"
+    R"("rect":{"x":0,"y":0,"width":1280,"height":800},"output":"screen"}])";
+
+// The connection the current thread serves, so that a handler's own
+// closeConnection can wait for its answer to be written.
+thread_local const void* servingConnection = nullptr;
+
+}  // namespace
+
+struct FakeI3::Connection {
+  int index;
+  int fd;
+  std::mutex writeMu;
+  bool closed = false;          // under writeMu
+  bool hangUpAfterAnswer = false;  // set by the serving thread's own handler
+  std::thread thread;
+
+  void hangUp() {
+    std::lock_guard lock(writeMu);
+    if (closed) return;
+    closed = true;
+    ::shutdown(fd, SHUT_RDWR);  // wakes our reader and any writer with EOF/EPIPE
+  }
+};
+
+FakeI3::FakeI3() : handler_(cannedReply) {
+  char templ[] = "/tmp/fake-i3-XXXXXX";
+  if (!::mkdtemp(templ)) die("mkdtemp");
+  dir_ = templ;
+  binDir_ = dir_ + "/bin";
+  socketPath_ = dir_ + "/ipc.sock";
+  if (::mkdir(binDir_.c_str(), 0755) != 0) die("mkdir " + binDir_);
+  setI3Script(I3Script::PrintsPath);
+
+  if (const char* path = std::getenv("PATH")) savedPath_ = path;
+  std::string path = binDir_ + (savedPath_ ? ":" + *savedPath_ : "");
+  ::setenv("PATH", path.c_str(), 1);
+
+  if (::pipe2(wakeFds_, O_CLOEXEC) != 0) die("pipe");
+  listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) die("socket");
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) die("bind " + socketPath_);
+  if (::listen(listenFd_, 16) != 0) die("listen");
+  acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+FakeI3::~FakeI3() {
+  char wake = 1;
+  (void)!::write(wakeFds_[1], &wake, 1);
+  acceptThread_.join();
+  // No new connection can appear now; connections_ only changes in acceptLoop.
+  for (auto& c : connections_) c->hangUp();
+  for (auto& c : connections_) {
+    c->thread.join();
+    ::close(c->fd);
+  }
+  ::close(listenFd_);
+  ::close(wakeFds_[0]);
+  ::close(wakeFds_[1]);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+  if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
+  else ::unsetenv("PATH");
+}
+
+const std::string& FakeI3::socketPath() const { return socketPath_; }
+const std::string& FakeI3::binDir() const { return binDir_; }
+std::string FakeI3::i3Path() const { return binDir_ + "/i3"; }
+
+void FakeI3::onRequest(Handler handler) {
+  std::lock_guard lock(mu_);
+  handler_ = std::move(handler);
+}
+
+std::optional<std::string> FakeI3::cannedReply(const Request& request) {
+  switch (request.type) {
+    case 0: return frame(0, R"([{"success":true}])");
+    case 1: return frame(1, kWorkspaces);
+    case 2: return frame(2, R"({"success":true})");
+    case 4: return frame(4, kTree);
+    default: return std::nullopt;
+  }
+}
+
+std::string FakeI3::frame(uint32_t type, std::string_view payload) {
+  auto length = static_cast<uint32_t>(payload.size());
+  std::string out(kMagic);
+  out.append(reinterpret_cast<const char*>(&length), 4);
+  out.append(reinterpret_cast<const char*>(&type), 4);
+  out.append(payload);
+  return out;
+}
+
+std::vector<Request> FakeI3::requests() const {
+  std::lock_guard lock(mu_);
+  return requests_;
+}
+
+int FakeI3::connections() const {
+  std::lock_guard lock(mu_);
+  return static_cast<int>(connections_.size());
+}
+
+bool FakeI3::waitForRequests(size_t n, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= n; });
+}
+
+bool FakeI3::waitForConnections(int n, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mu_);
+  return changed_.wait_for(lock, timeout, [&] { return static_cast<int>(connections_.size()) >= n; });
+}
+
+FakeI3::Connection* FakeI3::find(int connection) const {
+  std::lock_guard lock(mu_);
+  if (connection < 0 || static_cast<size_t>(connection) >= connections_.size()) {
+    throw std::out_of_range("no connection " + std::to_string(connection));
+  }
+  return connections_[static_cast<size_t>(connection)].get();
+}
+
+void FakeI3::send(int connection, std::string_view bytes) {
+  Connection* c = find(connection);
+  std::lock_guard lock(c->writeMu);
+  if (!c->closed) writeAll(c->fd, bytes);
+}
+
+void FakeI3::closeConnection(int connection) {
+  Connection* c = find(connection);
+  if (servingConnection == c) c->hangUpAfterAnswer = true;
+  else c->hangUp();
+}
+
+void FakeI3::acceptLoop() {
+  for (;;) {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
+    std::lock_guard lock(mu_);
+    auto c = std::make_unique<Connection>();
+    c->index = static_cast<int>(connections_.size());
+    c->fd = fd;
+    c->thread = std::thread([this, raw = c.get()] { serve(*raw); });
+    connections_.push_back(std::move(c));
+    changed_.notify_all();
+  }
+}
+
+void FakeI3::serve(Connection& c) {
+  servingConnection = &c;
+  char header[kHeaderLen];
+  while (readFull(c.fd, header, kHeaderLen)) {
+    int32_t length;
+    Request request{c.index, 0, {}};
+    std::memcpy(&length, header + 6, 4);
+    std::memcpy(&request.type, header + 10, 4);
+    // i3 hangs up on a frame it cannot read.
+    if (std::string_view(header, 6) != kMagic || length < 0) break;
+    request.payload.resize(static_cast<size_t>(length));
+    if (!readFull(c.fd, request.payload.data(), request.payload.size())) break;
+
+    Handler handler;
+    {
+      std::lock_guard lock(mu_);
+      requests_.push_back(request);
+      changed_.notify_all();
+      handler = handler_;
+    }
+    if (auto answer = handler(request)) {
+      std::lock_guard lock(c.writeMu);
+      if (!c.closed) writeAll(c.fd, *answer);
+    }
+    if (c.hangUpAfterAnswer) break;
+  }
+  c.hangUp();
+}
+
+void FakeI3::writeScript(const std::string& body) { writeFile(i3Path(), "#!/bin/sh\n" + body, 0755); }
+
+void FakeI3::setI3Output(std::string_view text) {
+  std::string outputFile = dir_ + "/i3-output";
+  writeFile(outputFile, text, 0644);
+  writeScript("exec cat '" + outputFile + "'\n");
+}
+
+void FakeI3::setI3Script(I3Script script) {
+  std::string outputFile = dir_ + "/i3-output";
+  switch (script) {
+    case I3Script::PrintsPath: return setI3Output(socketPath_ + "\n");
+    case I3Script::PrintsNothing: return setI3Output("");
+    case I3Script::ExitsWith3:
+      writeFile(outputFile, socketPath_ + "\n", 0644);
+      return writeScript("cat '" + outputFile + "'\nexit 3\n");
+    case I3Script::KilledBySignal: return writeScript("kill -KILL $$\n");
+    case I3Script::Missing:
+      if (::unlink(i3Path().c_str()) != 0 && errno != ENOENT) die("unlink " + i3Path());
+      return;
+    case I3Script::Garbage:
+      return writeFile(i3Path(), std::string_view("\x7f\x01\x02garbage\x00\xff\n", 14), 0755);
+  }
+}
+
+}  // namespace testing_i3
