@@ -2,6 +2,21 @@
 // deprecation notice, and the hand-off to the toggle controller.
 #pragma once
 
-// Runs the whole tool for one command line and returns its exit status
-// (the launch branch ends the process itself).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// Runs the whole tool for one command line. Runs that end before the hand-off
+// return their exit status; once the toggle controller returns, the process
+// ends itself with status 0 at once, leaving its threads and connections be.
 int runCommandLine(int argc, char** argv);
+
+// The texts of the version line, set by the build (I3SWOOP_VERSION and
+// I3SWOOP_BUILD_DATE); "dev" and empty when it sets none.
+extern const std::string_view Version;
+extern const std::string_view BuildDate;
+
+// The position code of a keyword, compared after Unicode simple lower-casing
+// character by character ("rİght" is RIGHT), nothing trimmed; none for any
+// other text, invalid UTF-8 included.
+std::optional<int64_t> positionCode(std::string_view keyword);

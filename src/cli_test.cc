@@ -1,0 +1,395 @@
+// The built tool run as a user runs it: byte-exact standard output, standard
+// error and exit status for everything the command line decides by itself.
+#include "cli.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "con.h"
+#include "testing/fake_i3.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  std::string both;  // standard output and error on one pipe, when asked for
+  int status = -1;   // the exit status, or 128 + the signal that ended the run
+};
+
+enum class Pipes { Separate, Shared };
+
+// Runs the tool with argument 0 `program`, the arguments `args` and PATH
+// `extraPath` + ":" + our own PATH. A run that outlives the bound is killed
+// and fails the test, so no case can hang the suite.
+Outcome runTool(const std::vector<std::string>& args, const std::string& extraPath, Pipes pipes = Pipes::Separate,
+                const std::string& program = "i3swoop") {
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
+  const char* path = std::getenv("PATH");
+  std::string pathEntry = "PATH=" + extraPath + ":" + (path ? path : "/usr/bin:/bin");
+
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  char* envp[] = {pathEntry.data(), nullptr};
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(pipes == Pipes::Shared ? outPipe[1] : errPipe[1], 2);
+    execve(I3SWOOP_BINARY, argv.data(), envp);
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+
+  Outcome outcome;
+  std::string& first = pipes == Pipes::Shared ? outcome.both : outcome.out;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int open = 2;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      ADD_FAILURE() << "the run did not end within 30 s";
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        (i == 0 ? first : outcome.err).append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (pollfd& fd : fds)
+    if (fd.fd >= 0) close(fd.fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+const std::string kOptionList =
+    "  -H float\n"
+    "    \t% height of window, 0-1 (default 0.25)\n"
+    "  -h\tShow help and exit\n"
+    "  -m string\n"
+    "    \tAdditional marking\n"
+    "  -p string\n"
+    "    \tPosition: top, bottom, left, right (default \"top\")\n"
+    "  -t string\n"
+    "    \tTerminal program (DEPRECATED) (default \"i3-sensible-terminal\")\n"
+    "  -v\tPrint the version and exit\n";
+
+const std::string kUsageHead = "USAGE: i3swoop [args] <application>\n";
+
+const std::string kHelpBody =
+    "\n"
+    "Launches a terminal in swoop mode, or toggles visibility of an existing\n"
+    "application. The location (top/left/bottom/right) and size (% of screen\n"
+    "width/height) is configurable. i3swoop runs the application specified in\n"
+    "the \"remainder\" arguments.  To pass arguments to *that* program, end\n"
+    "your arguments with \"--\". The application can be any GUI program. \n"
+    "Multiple applications can be managed by using the \"-m\" flag to identify\n"
+    "the windows; a mark can be used for only one program instance.\n"
+    "\n"
+    "Examples:\n"
+    "\t# open terminal on left, half-screen\n"
+    "\ti3swoop -p left -H 0.5\n"
+    "\t#Open gvim on the right, marked as \"gvim\"\n"
+    "\ti3swoop -p right -H 0.5 -m gvim gvim\n"
+    "\t# Open Conky on the left in \"own-window\" mode:\n"
+    "\ti3swoop -p left -H 0.5 -m conky -- conky -o\n"
+    "\t# Run nvim in an st window from the top\n"
+    "\ti3swoop -p top -H 0.75 -m nvim -- st -t nvim -w nvim nvim +Project\n"
+    "\n"
+    "You would then add something like the following to your `~/.i3/config`,\n"
+    "choosing an appropriate (unused) key:\n"
+    "\t# For the default mark:\n"
+    "\tbindsym $mod+n [con_mark=\"i3swoop\"] scratchpad show\n"
+    "\t# For the \"conky\" mark:\n"
+    "\tbindsym $mod+n [con_mark=\"i3swoopconky\"] scratchpad show\n"
+    "Note that the bind mark is \"i3swoop\" + your mark name specified with `-m`\n";
+
+std::string notice(const std::string& example) {
+  return "-t has been deprecated; please pass the command to run as a non-flag argument.\n"
+         "For example, you should change your command to:\n\t" +
+         example + "\nPlease see the help text for more info.\n";
+}
+
+std::string conflict(const std::string& terminal, const std::string& command) {
+  return "\nAdditionally, i3swoop has been given conflicting instructions -- args plus -t\n"
+         "The `-t " +
+         terminal + "` argument is being ignored in favor of `" + command + "`\n";
+}
+
+std::string usageError(const std::string& message) { return message + "\nUsage of i3swoop:\n" + kOptionList; }
+
+// A fake `i3` that notes every run in a file and fails like an i3 without a
+// display does; a run that reaches the connection therefore stops with
+// "exit status 1", and one that does not leaves no note.
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/i3swoop-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::ofstream(dir + "/i3") << "#!/bin/sh\necho run >> '" << dir << "/ran'\nexit 1\n";
+    chmod((dir + "/i3").c_str(), 0755);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  bool i3Ran() const { return fs::exists(dir + "/ran"); }
+
+  std::string dir;
+};
+
+// Cases that end before any connection: stdout, stderr and status exact.
+struct Exact {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+const std::string kVersionLine = "i3swoop version " + std::string(Version) + " (built " + std::string(BuildDate) + ")";
+
+TEST_F(CommandLine, EndsBeforeConnecting) {
+  const std::vector<Exact> cases = {
+      {"help", {"-h"}, kUsageHead + kHelpBody, kOptionList, 0},
+      {"help long form", {"--h"}, kUsageHead + kHelpBody, kOptionList, 0},
+      {"help ignores the position", {"-h", "-p", "middle"}, kUsageHead + kHelpBody, kOptionList, 0},
+      {"help after a false boolean", {"--v=false", "-h"}, kUsageHead + kHelpBody, kOptionList, 0},
+      {"help with a command", {"-h", "gvim"}, kUsageHead + kHelpBody, kOptionList, 0},
+      {"notice then help", {"-h", "-t", "xterm"}, notice("i3swoop -h xterm") + kUsageHead + kHelpBody, kOptionList, 0},
+
+      {"version", {"-v"}, kVersionLine, "", 0},
+      {"version before help", {"-vh"}, kVersionLine, "", 0},
+      {"version after help", {"-hv"}, kVersionLine, "", 0},
+      {"version before notice", {"-v", "-t", "xterm"}, kVersionLine, "", 0},
+      {"version before position", {"-v", "-p", "middle"}, kVersionLine, "", 0},
+      {"version letter after a value", {"-vpmiddle"}, kVersionLine, "", 0},
+      {"version long form", {"--v=true"}, kVersionLine, "", 0},
+
+      {"undefined letter", {"-x"}, "", usageError("flag provided but not defined: -x"), 2},
+      {"undefined letter after a boolean", {"-help"}, "", usageError("flag provided but not defined: -e"), 2},
+      {"undefined non-ASCII letter", {"-v\u00e9"}, "", usageError("flag provided but not defined: -\u00e9"), 2},
+      {"equals is a letter", {"-v=1"}, "", usageError("flag provided but not defined: -="), 2},
+      {"undefined long name", {"--help"}, "", usageError("flag provided but not defined: --help"), 2},
+      {"undefined long name with value", {"--x=1"}, "", usageError("flag provided but not defined: --x"), 2},
+      {"letters are no long name", {"--vh"}, "", usageError("flag provided but not defined: --vh"), 2},
+      {"empty long name", {"--=top"}, "", usageError("flag provided but not defined: --"), 2},
+      {"missing argument", {"-p"}, "", usageError("missing argument for -p"), 2},
+      {"missing argument after letters", {"-vH"}, "", usageError("missing argument for -H"), 2},
+      {"missing argument long form", {"--m"}, "", usageError("missing argument for --m"), 2},
+      {"height no number", {"-H", "abc"}, "", usageError("invalid value \"abc\" for flag -H: parse error"), 2},
+      {"height empty", {"-H", ""}, "", usageError("invalid value \"\" for flag -H: parse error"), 2},
+      {"height leading space", {"-H", " 1"}, "", usageError("invalid value \" 1\" for flag -H: parse error"), 2},
+      {"height trailing text", {"-H0.5x"}, "", usageError("invalid value \"0.5x\" for flag -H: parse error"), 2},
+      {"height quoted", {"--H=a\"b\\\x01"}, "",
+       usageError("invalid value \"a\\\"b\\\\\\x01\" for flag --H: parse error"), 2},
+      {"height out of range", {"-H", "1e400"}, "",
+       usageError("invalid value \"1e400\" for flag -H: value out of range"), 2},
+      {"height out of range long", {"--H=-1e400"}, "",
+       usageError("invalid value \"-1e400\" for flag --H: value out of range"), 2},
+      {"height out of range long, next argument", {"--H", "1e400"}, "",
+       usageError("invalid value \"1e400\" for flag --H: value out of range"), 2},
+      {"boolean word", {"--v=yes"}, "", usageError("invalid boolean value \"yes\" for --v: parse error"), 2},
+      {"boolean empty", {"--h="}, "", usageError("invalid boolean value \"\" for --h: parse error"), 2},
+      {"invalid UTF-8 letter", {"-v\xff"}, "", usageError("invalid UTF8 in command-line flags"), 2},
+      {"error before version", {"-v", "-x"}, "", usageError("flag provided but not defined: -x"), 2},
+      {"first error wins", {"-x", "--y"}, "", usageError("flag provided but not defined: -x"), 2},
+      {"error before notice", {"-t", "xterm", "-x"}, "", usageError("flag provided but not defined: -x"), 2},
+  };
+  for (const Exact& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome got = runTool(c.args, dir);
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(got.status, c.status);
+  }
+  EXPECT_FALSE(i3Ran());
+}
+
+TEST_F(CommandLine, UsageNamesArgumentZero) {
+  Outcome got = runTool({"--help"}, dir, Pipes::Separate, "/opt/bin/i3swoop");
+  EXPECT_EQ(got.err, "flag provided but not defined: --help\nUsage of /opt/bin/i3swoop:\n" + kOptionList);
+  got = runTool({"-h"}, dir, Pipes::Separate, "./sw");
+  EXPECT_EQ(got.out, "USAGE: ./sw [args] <application>\n" + kHelpBody);
+}
+
+// On one pipe the option list sits between the two parts of the help, as a
+// terminal shows it; the notice comes before all of it.
+TEST_F(CommandLine, HelpStreamsInterleaveInOrder) {
+  EXPECT_EQ(runTool({"-h"}, dir, Pipes::Shared).both, kUsageHead + kOptionList + kHelpBody);
+  EXPECT_EQ(runTool({"-t", "xterm", "-h"}, dir, Pipes::Shared).both,
+            notice("i3swoop -h xterm") + kUsageHead + kOptionList + kHelpBody);
+  EXPECT_EQ(runTool({"-x"}, dir, Pipes::Shared).both, usageError("flag provided but not defined: -x"));
+}
+
+// Fatal stops: "panic: " + message, an empty line, then a trace.
+void expectPanic(const Outcome& got, const std::string& message) {
+  std::string head = "panic: " + message + "\n\n";
+  EXPECT_EQ(got.err.substr(0, head.size()), head);
+  EXPECT_GT(got.err.size(), head.size()) << "no trace";
+  EXPECT_EQ(got.status, 2);
+}
+
+TEST_F(CommandLine, RefusedBeforeConnecting) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"unknown keyword", {"-p", "middle"}, "unknown position"},
+      {"leading space", {"-p", " top"}, "unknown position"},
+      {"trailing space", {"--p=top "}, "unknown position"},
+      {"value in the same argument", {"-pmiddle"}, "unknown position"},
+      {"long form, next argument", {"--p", "middle"}, "unknown position"},
+      {"the last value wins", {"-p", "left", "-p", "middle"}, "unknown position"},
+      {"a value that looks like a letter", {"-pv"}, "unknown position"},
+      {"a value that looks like an option", {"-p", "-h"}, "unknown position"},
+      {"a value that looks like a long option", {"--p", "--v"}, "unknown position"},
+      {"position before the mark", {"-m", "\xff", "-p", "middle"}, "unknown position"},
+      {"mark not UTF-8", {"-m", "a\xffz"}, "mark suffix is not valid UTF-8: \"a\\xffz\""},
+      {"mark truncated UTF-8", {"-m\xc3"}, "mark suffix is not valid UTF-8: \"\\xc3\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome got = runTool(c.args, dir);
+    EXPECT_EQ(got.out, "");
+    expectPanic(got, c.message);
+  }
+  EXPECT_FALSE(i3Ran());
+}
+
+// Runs that pass the command line reach i3, which here cannot be reached:
+// the notice (if any) on stdout, then the stop with the error of the socket
+// lookup.
+TEST_F(CommandLine, ReachesTheConnection) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"no arguments", {}, ""},
+      {"a command", {"gvim"}, ""},
+      {"keyword in upper case", {"-p", "LEFT"}, ""},
+      {"keyword attached, mixed case", {"-pLeft"}, ""},
+      {"keyword long form", {"--p=bottom"}, ""},
+      {"keyword long form, next argument", {"--p", "right"}, ""},
+      {"keyword with dotted capital I", {"-p", "r\u0130ght"}, ""},
+      {"options end at the command", {"gvim", "-p", "middle", "-x"}, ""},
+      {"options end at --", {"--", "-p", "middle"}, ""},
+      {"options end at a lone -", {"-", "-p", "middle"}, ""},
+      {"options end at an empty argument", {"", "-x"}, ""},
+      {"the last value wins", {"-p", "middle", "-p", "top"}, ""},
+      {"height beyond 1", {"-H", "2"}, ""},
+      {"negative height", {"-H", "-1"}, ""},
+      {"height that underflows", {"-H", "1e-400"}, ""},
+      {"mark in UTF-8", {"-m", "\u00e9t\u00e9"}, ""},
+      {"default terminal given", {"-t", "i3-sensible-terminal"}, ""},
+      {"notice", {"-t", "xterm"}, notice("i3swoop xterm")},
+      {"notice, terminal not split", {"-t", "xterm -e top"}, notice("i3swoop xterm -e top")},
+      {"notice with conflict", {"-p", "left", "-t", "xterm", "htop"},
+       notice("i3swoop -p left htop xterm") + conflict("xterm", "htop")},
+      {"notice keeps other forms, drops -t pairs among the command",
+       {"--t=xterm", "htop", "-t", "x"},
+       notice("i3swoop --t=xterm htop xterm") + conflict("xterm", "htop -t x")},
+      {"notice keeps the attached form", {"-txterm", "-t", "st"}, notice("i3swoop -txterm st")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir + "/ran");
+    Outcome got = runTool(c.args, dir);
+    EXPECT_EQ(got.out, c.out);
+    expectPanic(got, "exit status 1");
+    EXPECT_TRUE(i3Ran());
+  }
+}
+
+// With an i3 to talk to, a run that passes the command line connects once
+// and ends with status 0, writing nothing. The fake shows a window that
+// bears the run's mark, so the toggle controller takes its short branch.
+TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string markName;
+  };
+  const std::vector<Case> cases = {
+      {{}, "i3swoop"},
+      {{"-p", "left", "-H", "0.5", "-m", "gvim", "gvim"}, "i3swoopgvim"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markName);
+    testing_i3::FakeI3 i3;
+    std::string tree =
+        R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,"type":"workspace","nodes":[)"
+        R"({"id":4,"type":"con","window":7,"marks":[")" +
+        c.markName + R"("],"nodes":[],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]})";
+    i3.onRequest([tree](const testing_i3::Request& request) -> std::optional<std::string> {
+      if (request.type == 4) return testing_i3::FakeI3::frame(4, tree);
+      return testing_i3::FakeI3::cannedReply(request);
+    });
+    Outcome got = runTool(c.args, i3.binDir());
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(i3.connections(), 1);
+  }
+}
+
+TEST(PositionCode, LowersCharacterByCharacterAndMatchesExactly) {
+  struct Case {
+    const char* keyword;
+    std::optional<int64_t> code;
+  };
+  const Case cases[] = {
+      {"top", TOP},
+      {"bottom", BOTTOM},
+      {"left", LEFT},
+      {"right", RIGHT},
+      {"TOP", TOP},
+      {"bOtToM", BOTTOM},
+      {"r\u0130ght", RIGHT},       // U+0130 lowers to a plain "i"
+      {"r\u0131ght", std::nullopt},  // dotless i is a letter of its own
+      {"\uff34\uff4f\uff50", std::nullopt},  // full-width TOP
+      {"", std::nullopt},
+      {" top", std::nullopt},
+      {"top ", std::nullopt},
+      {"to", std::nullopt},
+      {"middle", std::nullopt},
+      {"to\xffp", std::nullopt},
+      {"\xc3", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(positionCode(c.keyword), c.code) << c.keyword;
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "options.h"
+
+#include <unistr.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "quote.h"
+
+namespace {
+
+// The kind of an option follows from the type of the field it sets.
+using Field = std::variant<std::string Options::*, double Options::*, bool Options::*>;
+
+struct Option {
+  std::string_view letter;
+  Field field;
+  const char* usage;
+};
+
+// In the order of definition; the option list sorts them by letter.
+const Option kOptions[] = {
+    {"p", &Options::position, "Position: top, bottom, left, right"},
+    {"H", &Options::height, "% height of window, 0-1"},
+    {"t", &Options::terminal, "Terminal program (DEPRECATED)"},
+    {"v", &Options::version, "Print the version and exit"},
+    {"h", &Options::help, "Show help and exit"},
+    {"m", &Options::mark, "Additional marking"},
+};
+
+const Option* find(std::string_view name) {
+  for (const Option& option : kOptions)
+    if (option.letter == name) return &option;
+  return nullptr;
+}
+
+bool isBoolean(const Option& option) { return std::holds_alternative<bool Options::*>(option.field); }
+
+// strtod also takes hexadecimal numbers ("0x1p-2"), "inf", "infinity" and
+// "nan" (any case, "nan(...)" too), each with an optional sign. The tool never
+// sets a locale, so the decimal point is always ".". Underflow to zero or a
+// denormal is accepted as the nearest value; only overflow is out of range.
+Result<double> parseFloat(const std::string& text) {
+  // strtod would skip leading white space and stop at trailing garbage.
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return fail("parse error");
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return fail("parse error");
+  if (errno == ERANGE && std::isinf(value)) return fail("value out of range");
+  return value;
+}
+
+std::optional<bool> parseBool(std::string_view text) {
+  for (std::string_view word : {"1", "t", "T", "TRUE", "true", "True"})
+    if (text == word) return true;
+  for (std::string_view word : {"0", "f", "F", "FALSE", "false", "False"})
+    if (text == word) return false;
+  return std::nullopt;
+}
+
+// Gives a text or number option its value; `flag` is the option as written
+// ("-H" or "--H") for the message.
+Result<void> setValue(Options& options, const Option& option, const std::string& flag, const std::string& value) {
+  if (auto text = std::get_if<std::string Options::*>(&option.field)) {
+    options.**text = value;
+    return {};
+  }
+  auto number = parseFloat(value);
+  if (!number) return fail("invalid value " + quote(value) + " for flag " + flag + ": " + number.error().text);
+  options.*std::get<double Options::*>(option.field) = *number;
+  return {};
+}
+
+// The value of a value option whose own argument had none left: the whole
+// next argument, whatever it is.
+Result<std::string> nextArgument(const std::vector<std::string>& args, size_t& i, const std::string& flag) {
+  if (i + 1 >= args.size()) return fail("missing argument for " + flag);
+  return args[++i];
+}
+
+// "--name" or "--name=value" at args[i]; advances i past a value it takes.
+Result<void> parseLong(Options& options, const std::vector<std::string>& args, size_t& i) {
+  std::string_view body = std::string_view(args[i]).substr(2);
+  size_t equals = body.find('=');
+  std::string name(body.substr(0, equals));
+  const Option* option = find(name);
+  if (!option) return fail("flag provided but not defined: --" + name);
+  if (isBoolean(*option)) {
+    bool set = true;
+    if (equals != std::string_view::npos) {
+      std::string value(body.substr(equals + 1));
+      auto parsed = parseBool(value);
+      if (!parsed) return fail("invalid boolean value " + quote(value) + " for --" + name + ": parse error");
+      set = *parsed;
+    }
+    options.*std::get<bool Options::*>(option->field) = set;
+    return {};
+  }
+  std::string flag = "--" + name;
+  if (equals != std::string_view::npos) return setValue(options, *option, flag, std::string(body.substr(equals + 1)));
+  auto value = nextArgument(args, i, flag);
+  if (!value) return std::unexpected(value.error());
+  return setValue(options, *option, flag, *value);
+}
+
+// "-letters" at args[i], read one UTF-8 character at a time; advances i past
+// a value it takes.
+Result<void> parseLetters(Options& options, const std::vector<std::string>& args, size_t& i) {
+  std::string_view rest = std::string_view(args[i]).substr(1);
+  while (!rest.empty()) {
+    ucs4_t c;
+    int len = u8_mbtoucr(&c, reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
+    if (len < 0) return fail("invalid UTF8 in command-line flags");
+    std::string letter(rest.substr(0, static_cast<size_t>(len)));
+    rest.remove_prefix(static_cast<size_t>(len));
+    const Option* option = find(letter);
+    if (!option) return fail("flag provided but not defined: -" + letter);
+    if (isBoolean(*option)) {
+      options.*std::get<bool Options::*>(option->field) = true;
+      continue;
+    }
+    std::string flag = "-" + letter;
+    if (!rest.empty()) return setValue(options, *option, flag, std::string(rest));
+    auto value = nextArgument(args, i, flag);
+    if (!value) return std::unexpected(value.error());
+    return setValue(options, *option, flag, *value);
+  }
+  return {};
+}
+
+// A number in its shortest form that reads back the same ("0.25").
+std::string shortest(double value) {
+  char buf[32];
+  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  return std::string(buf, end);
+}
+
+}  // namespace
+
+Result<Options> parseOptions(const std::vector<std::string>& args) {
+  Options options;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    auto parsed = arg[1] == '-' ? parseLong(options, args, i) : parseLetters(options, args, i);
+    if (!parsed) return std::unexpected(parsed.error());
+  }
+  options.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return options;
+}
+
+std::string optionList() {
+  std::vector<const Option*> sorted;
+  for (const Option& option : kOptions) sorted.push_back(&option);
+  std::sort(sorted.begin(), sorted.end(), [](const Option* a, const Option* b) { return a->letter < b->letter; });
+
+  const Options defaults;
+  std::string list;
+  for (const Option* option : sorted) {
+    std::string entry = "  -" + std::string(option->letter);
+    std::string defaultPart;
+    if (auto text = std::get_if<std::string Options::*>(&option->field)) {
+      entry += " string";
+      if (!(defaults.**text).empty()) defaultPart = " (default " + quote(defaults.**text) + ")";
+    } else if (auto number = std::get_if<double Options::*>(&option->field)) {
+      entry += " float";
+      std::string shown = shortest(defaults.**number);
+      if (shown != "0") defaultPart = " (default " + shown + ")";
+    } else if (defaults.*std::get<bool Options::*>(option->field)) {
+      defaultPart = " (default true)";
+    }
+    // A bare letter fits before the tab stop; anything longer gets a line of its own.
+    entry += entry.size() <= 4 ? "\t" : "\n    \t";
+    list += entry + option->usage + defaultPart + "\n";
+  }
+  return list;
+}

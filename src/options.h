@@ -1,0 +1,33 @@
+// The tool's six options and the parser of its command line. Pure: arguments
+// in, options or a command-line error message out; nothing is written here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "error.h"
+
+// Each field starts at the option's default, which the option list shows.
+struct Options {
+  std::string position = "top";             // -p, the position keyword as given
+  double height = 0.25;                     // -H, the ratio, unchecked
+  std::string terminal = "i3-sensible-terminal";  // -t, deprecated
+  bool version = false;                     // -v
+  bool help = false;                        // -h
+  std::string mark;                         // -m, the mark suffix
+  std::vector<std::string> args;            // the non-option arguments, in order
+};
+
+// Parses the arguments that follow argument 0. The parse stops at the first
+// command-line error, whose text is the message without a line end.
+//
+// Option syntax: "-vh" groups letters; a value letter takes the rest of its
+// argument ("-pleft") or the next argument ("-p left"); "--p=left" and
+// "--p left" are the long forms, and "--v=false" sets a boolean. "--", a lone
+// "-", an empty argument or the first argument not starting with "-" ends the
+// options. The last of repeated options wins.
+Result<Options> parseOptions(const std::vector<std::string>& args);
+
+// The option list that follows "Usage of ..." and sits inside the help text:
+// one entry per option, ordered by letter, each ending with a line end.
+std::string optionList();

@@ -1,0 +1,168 @@
+// The values the parser hands on, which the built tool never shows; its
+// messages are checked on the tool itself (cli_test.cc).
+#include "options.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+Options parsed(const Args& args) {
+  auto options = parseOptions(args);
+  EXPECT_TRUE(options.has_value()) << options.error().text;
+  return options.value_or(Options{});
+}
+
+TEST(ParseOptions, Defaults) {
+  Options o = parsed({});
+  EXPECT_EQ(o.position, "top");
+  EXPECT_EQ(o.height, 0.25);
+  EXPECT_EQ(o.terminal, "i3-sensible-terminal");
+  EXPECT_FALSE(o.version);
+  EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.mark, "");
+  EXPECT_EQ(o.args, Args{});
+}
+
+TEST(ParseOptions, TextValuesAndWhereOptionsEnd) {
+  struct Case {
+    Args args;
+    std::string position;
+    std::string mark;
+    Args rest;
+  };
+  const Case cases[] = {
+      {{"-pleft"}, "left", "", {}},
+      {{"-p", "left"}, "left", "", {}},
+      {{"--p=left"}, "left", "", {}},
+      {{"--p", "left"}, "left", "", {}},
+      {{"--p="}, "", "", {}},
+      {{"--p==x"}, "=x", "", {}},
+      {{"-p", "a", "--p=b", "-pc"}, "c", "", {}},
+      {{"-vpleft"}, "left", "", {}},
+      {{"-pv"}, "v", "", {}},
+      {{"-p", "-v"}, "-v", "", {}},
+      {{"--m", "--"}, "top", "--", {}},
+      {{"-p", ""}, "", "", {}},
+      {{"-p\xff"}, "\xff", "", {}},
+      {{"-m", "conky", "--", "conky", "-o"}, "top", "conky", {"conky", "-o"}},
+      {{"--", "-x"}, "top", "", {"-x"}},
+      {{"--", "--"}, "top", "", {"--"}},
+      {{"-"}, "top", "", {"-"}},
+      {{"", "-pleft"}, "top", "", {"", "-pleft"}},
+      {{"gvim", "-p", "left"}, "top", "", {"gvim", "-p", "left"}},
+      {{"-m", "x y", "htop", "--", "-v"}, "top", "x y", {"htop", "--", "-v"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options o = parsed(c.args);
+    EXPECT_EQ(o.position, c.position);
+    EXPECT_EQ(o.mark, c.mark);
+    EXPECT_EQ(o.args, c.rest);
+  }
+}
+
+TEST(ParseOptions, Booleans) {
+  struct Case {
+    Args args;
+    bool version, help;
+  };
+  const Case cases[] = {
+      {{"-vh"}, true, true},
+      {{"-hv"}, true, true},
+      {{"-v", "-h"}, true, true},
+      {{"--v"}, true, false},
+      {{"-v", "--v=false"}, false, false},
+      {{"-v", "--v=0"}, false, false},
+      {{"-v", "--v=f"}, false, false},
+      {{"-v", "--v=F"}, false, false},
+      {{"-v", "--v=FALSE"}, false, false},
+      {{"-v", "--v=False"}, false, false},
+      {{"--h=1"}, false, true},
+      {{"--h=t"}, false, true},
+      {{"--h=T"}, false, true},
+      {{"--h=TRUE"}, false, true},
+      {{"--h=true"}, false, true},
+      {{"--h=True"}, false, true},
+      {{"--h=false", "-h"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options o = parsed(c.args);
+    EXPECT_EQ(o.version, c.version);
+    EXPECT_EQ(o.help, c.help);
+  }
+}
+
+TEST(ParseOptions, HeightConversion) {
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const Case cases[] = {
+      {"0.5", 0.5},
+      {"+.5", 0.5},
+      {"-1", -1},
+      {"2", 2},
+      {"1E3", 1000},
+      {"5.e-1", 0.5},
+      {"0x1p-2", 0.25},                                        // strtod's hexadecimal form
+      {"1e-400", 0},                                           // underflow is not out of range
+      {"4.9e-324", std::numeric_limits<double>::denorm_min()},  // nor is a denormal
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+      {"-inf", -std::numeric_limits<double>::infinity()},
+      {"Infinity", std::numeric_limits<double>::infinity()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parsed({"-H", c.text}).height, c.value);
+    EXPECT_EQ(parsed({"--H=" + c.text}).height, c.value);
+  }
+  EXPECT_TRUE(std::isnan(parsed({"-HNaN"}).height));
+  EXPECT_EQ(parsed({"-H", "-3"}).args, Args{}) << "a value may begin with -";
+}
+
+// The message formats are the tool's; these pin down which part of an
+// argument each one names.
+TEST(ParseOptions, Errors) {
+  struct Case {
+    Args args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-vx"}, "flag provided but not defined: -x"},
+      {{"-xv"}, "flag provided but not defined: -x"},
+      {{"-V"}, "flag provided but not defined: -V"},
+      {{"-P", "left"}, "flag provided but not defined: -P"},
+      {{"---v"}, "flag provided but not defined: ---v"},
+      {{"--p\xff=x"}, "flag provided but not defined: --p\xff"},
+      {{"-\xe2\x82"}, "invalid UTF8 in command-line flags"},
+      {{"-\xed\xa0\x80"}, "invalid UTF8 in command-line flags"},  // a surrogate
+      {{"-\u00ff"}, "flag provided but not defined: -\u00ff"},
+      {{"-\U0001F600"}, "flag provided but not defined: -\U0001F600"},
+      {{"-m"}, "missing argument for -m"},
+      {{"-hvt"}, "missing argument for -t"},
+      {{"--t"}, "missing argument for --t"},
+      {{"-H", "1e309"}, "invalid value \"1e309\" for flag -H: value out of range"},
+      {{"-H", "0x"}, "invalid value \"0x\" for flag -H: parse error"},
+      {{"-H", "\t1"}, "invalid value \"\\t1\" for flag -H: parse error"},
+      {{"-H", "1 "}, "invalid value \"1 \" for flag -H: parse error"},
+      {{"-H", "1,5"}, "invalid value \"1,5\" for flag -H: parse error"},
+      {{"-H", std::string("1\0", 2)}, "invalid value \"1\\x00\" for flag -H: parse error"},
+      {{"--v=on"}, "invalid boolean value \"on\" for --v: parse error"},
+      {{"--v=TRue"}, "invalid boolean value \"TRue\" for --v: parse error"},
+      {{"--v= 1"}, "invalid boolean value \" 1\" for --v: parse error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    auto o = parseOptions(c.args);
+    ASSERT_FALSE(o.has_value());
+    EXPECT_EQ(o.error().text, c.message);
+  }
+}
+
+}  // namespace
