@@ -9,13 +9,13 @@
 
 // Each field starts at the option's default, which the option list shows.
 struct Options {
-  std::string position = "top";             // -p, the position keyword as given
-  double height = 0.25;                     // -H, the ratio, unchecked
+  std::string position = "top";                   // -p, the position keyword as given
+  double height = 0.25;                           // -H, the ratio, unchecked
   std::string terminal = "i3-sensible-terminal";  // -t, deprecated
-  bool version = false;                     // -v
-  bool help = false;                        // -h
-  std::string mark;                         // -m, the mark suffix
-  std::vector<std::string> args;            // the non-option arguments, in order
+  bool version = false;                           // -v
+  bool help = false;                              // -h
+  std::string mark;                               // -m, the mark suffix
+  std::vector<std::string> args;                  // the non-option arguments, in order
 };
 
 // Parses the arguments that follow argument 0. The parse stops at the first
