@@ -1,5 +1,14 @@
 #include "ipc/socket.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "testing/fake_i3.h"
@@ -9,6 +18,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_i3::FakeI3;
+using testing_i3::I3Script;
+using testing_i3::Request;
+
+std::string bytes(std::initializer_list<unsigned char> list) { return std::string(list.begin(), list.end()); }
+
+std::string header(int32_t length, uint32_t type) {
+  std::string out = "i3-ipc";
+  out.append(reinterpret_cast<const char*>(&length), 4);
+  out.append(reinterpret_cast<const char*>(&type), 4);
+  return out;
+}
 
 std::unique_ptr<IPCSocket> connect() {
   auto socket = GetIPCSocket();
@@ -16,21 +36,274 @@ std::unique_ptr<IPCSocket> connect() {
   return socket ? std::move(*socket) : nullptr;
 }
 
-TEST(RawTest, SendsOneFrameAndReturnsTheReplyPayload) {
+// One end of a socket pair as a connection; the test plays i3 on the other.
+struct Wire {
+  std::unique_ptr<IPCSocket> client;
+  int peer = -1;
+  Wire() {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    client = std::make_unique<IPCSocket>(fds[0]);
+    peer = fds[1];
+  }
+  ~Wire() { ::close(peer); }
+  void put(std::string_view data) { ASSERT_EQ(::write(peer, data.data(), data.size()), ssize_t(data.size())); }
+  // Everything the client has written so far.
+  std::string written() {
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT)) > 0) out.append(buf, size_t(n));
+    return out;
+  }
+};
+
+TEST(RawTest, WritesExactlyOneFrame) {
+  struct Case {
+    MessageType type;
+    std::string args;
+    std::string want;
+  } cases[] = {
+      {I3GetWorkspaces, "", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 0, 0, 0, 0, 1, 0, 0, 0})},
+      {I3GetTree, "", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 0, 0, 0, 0, 4, 0, 0, 0})},
+      {I3Command, "abc", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'})},
+      {I3Subscribe, "[\"window\"]", header(10, 2) + "[\"window\"]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Wire wire;
+    wire.put(header(2, static_cast<uint32_t>(c.type)) + "{}");  // the reply waits before the request is sent
+    auto reply = wire.client->Raw(c.type, c.args);
+    ASSERT_TRUE(reply) << reply.error().text;
+    EXPECT_EQ(*reply, "{}");
+    EXPECT_EQ(wire.written(), c.want);
+  }
+}
+
+TEST(RecvTest, TypeFieldGivesEventBitAndLowSevenBits) {
+  struct Case {
+    uint32_t type;
+    bool isEvent;
+    int32_t want;
+  } cases[] = {
+      {0x80000003, true, 3}, {0x80000083, true, 3}, {1, false, 1}, {0x7fffff84, false, 4}, {0x80000000, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Wire wire;
+    wire.put(header(4, c.type) + "[42]");
+    auto message = wire.client->recv();
+    ASSERT_TRUE(message) << message.error().text;
+    EXPECT_EQ(message->IsEvent, c.isEvent);
+    EXPECT_EQ(message->Type, c.want);
+    EXPECT_EQ(message->Payload, "[42]");
+  }
+}
+
+// What i3 answers, then it hangs up; what Raw makes of it.
+TEST(RawTest, AnswersFromTheServer) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::string wantPayload;  // when no error is expected
+    ErrorKind wantKind;
+    std::string wantText;  // empty: success expected
+  } cases[] = {
+      {"plain reply", FakeI3::frame(1, "[]"), "[]", {}, ""},
+      {"zero length", FakeI3::frame(1, ""), "", {}, ""},
+      {"reply of another type", FakeI3::frame(7, "{}"), "{}", {}, ""},
+      {"binary payload", FakeI3::frame(1, std::string("a\0b\xff", 4)), std::string("a\0b\xff", 4), {}, ""},
+      {"nothing", "", "", ErrorKind::EndOfStream, "EOF"},
+      {"ten header bytes", FakeI3::frame(1, "[]").substr(0, 10), "", ErrorKind::EndOfStream, "unexpected EOF"},
+      {"half the payload", FakeI3::frame(1, "[1,2,3,4]").substr(0, 18), "", ErrorKind::EndOfStream,
+       "unexpected EOF"},
+      {"six NUL bytes", std::string(6, '\0') + header(0, 1).substr(6), "", ErrorKind::Message,
+       R"(Invalid magic string: got "\x00\x00\x00\x00\x00\x00", expected "i3-ipc".)"},
+      {"other magic", "i3-IPC" + header(0, 1).substr(6), "", ErrorKind::Message,
+       R"(Invalid magic string: got "i3-IPC", expected "i3-ipc".)"},
+      {"event", FakeI3::frame(0x80000003, "{}"), "", ErrorKind::MessageType, "Received an event instead of a reply."},
+      {"negative length", header(-1, 1) + "[]", "", ErrorKind::Other, "invalid message length -1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeI3 i3;
+    i3.onRequest([&](const Request& r) {
+      i3.closeConnection(r.connection);
+      return c.answer;
+    });
+    auto socket = connect();
+    ASSERT_TRUE(socket);
+    auto reply = socket->Raw(I3GetWorkspaces, "");
+    if (c.wantText.empty()) {
+      ASSERT_TRUE(reply) << reply.error().text;
+      EXPECT_EQ(*reply, c.wantPayload);
+    } else {
+      ASSERT_FALSE(reply) << "payload " << *reply;
+      EXPECT_EQ(reply.error().kind, c.wantKind);
+      EXPECT_EQ(reply.error().text, c.wantText);
+    }
+  }
+}
+
+TEST(RawTest, EventBeforeTheReplyLeavesTheReplyUnread) {
   FakeI3 i3;
-  i3.onRequest([&](const testing_i3::Request& r) {
-    return FakeI3::frame(static_cast<uint32_t>(r.type), "[" + r.payload + "]");
-  });
+  i3.onRequest([](const Request&) { return FakeI3::frame(0x80000003, "{\"change\":\"new\"}") + FakeI3::frame(0, "[]"); });
   auto socket = connect();
   ASSERT_TRUE(socket);
-  auto reply = socket->Raw(I3Command, "abc");
-  ASSERT_TRUE(reply) << reply.error().text;
-  EXPECT_EQ(*reply, "[abc]");
+  auto reply = socket->Raw(I3Command, "nop");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, ErrorKind::MessageType);
+  auto next = socket->recv();
+  ASSERT_TRUE(next) << next.error().text;
+  EXPECT_FALSE(next->IsEvent);
+  EXPECT_EQ(next->Payload, "[]");
+}
+
+TEST(RawTest, RequestsAndRepliesAlternateOnOneConnection) {
+  FakeI3 i3;
+  i3.onRequest([](const Request& r) { return FakeI3::frame(0, "[\"" + r.payload + "\"]"); });
+  auto socket = connect();
+  ASSERT_TRUE(socket);
+  for (std::string text : {"one", "two", "three"}) {
+    auto reply = socket->Raw(I3Command, text);
+    ASSERT_TRUE(reply) << reply.error().text;
+    EXPECT_EQ(*reply, "[\"" + text + "\"]");
+  }
   auto requests = i3.requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].connection, 0);
-  EXPECT_EQ(requests[0].type, I3Command);
-  EXPECT_EQ(requests[0].payload, "abc");
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[2].payload, "three");
+}
+
+TEST(RecvTest, PayloadSplitOverManyReadsComesBackWhole) {
+  // Far more than a socket buffer holds, so it cannot arrive in one read.
+  std::string big(4 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  FakeI3 i3;
+  i3.onRequest([&](const Request&) { return FakeI3::frame(4, big); });
+  auto socket = connect();
+  ASSERT_TRUE(socket);
+  auto reply = socket->Raw(I3GetTree, "");
+  ASSERT_TRUE(reply) << reply.error().text;
+  EXPECT_TRUE(*reply == big) << "got " << reply->size() << " bytes";
+}
+
+TEST(RecvTest, FrameDribbledByteByByteComesBackWhole) {
+  std::string frame = FakeI3::frame(0x80000003, R"({"change":"new"})");
+  Wire wire;
+  std::thread writer([&] {
+    for (char ch : frame) {
+      wire.put(std::string_view(&ch, 1));
+      std::this_thread::sleep_for(200us);  // lets the reader see each byte on its own
+    }
+  });
+  auto message = wire.client->recv();
+  writer.join();
+  ASSERT_TRUE(message) << message.error().text;
+  EXPECT_EQ(message->Payload, R"({"change":"new"})");
+  EXPECT_TRUE(message->IsEvent);
+}
+
+TEST(RecvTest, HugeLengthThenEndOfStreamFailsWithoutAllocatingIt) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  Wire wire;
+  wire.put(header(0x7fffffff, 4) + "abc");
+  ::shutdown(wire.peer, SHUT_WR);
+  auto message = wire.client->recv();
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_FALSE(message);
+  EXPECT_EQ(message.error().kind, ErrorKind::EndOfStream);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak RSS grew by KiB";
+}
+
+TEST(RawTest, WriteToAClosedPeerIsAnErrorNotSIGPIPE) {
+  // The process would die of SIGPIPE if the write raised it: make sure the
+  // test itself does not hide that.
+  struct sigaction current{};
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &current), 0);
+  ASSERT_EQ(current.sa_handler, SIG_DFL);
+  sigset_t blocked;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  ASSERT_FALSE(sigismember(&blocked, SIGPIPE));
+
+  FakeI3 i3;
+  auto socket = connect();
+  ASSERT_TRUE(socket);
+  i3.closeConnection(0);
+  auto reply = socket->Raw(I3Command, "nop");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().text, "write: broken pipe");
+  EXPECT_TRUE(i3.requests().empty());
+}
+
+TEST(CloseTest, ClearsOpenAndClosesTheStream) {
+  Wire wire;
+  ASSERT_TRUE(wire.client->open);
+  auto closed = wire.client->Close();
+  ASSERT_TRUE(closed) << closed.error().text;
+  EXPECT_FALSE(wire.client->open);
+  char byte;
+  EXPECT_EQ(::read(wire.peer, &byte, 1), 0);  // the peer sees end of stream
+}
+
+TEST(NewConnTest, FailuresOfTheFakeI3) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeI3&)> setUp;
+    std::function<std::string(FakeI3&)> want;
+  } cases[] = {
+      {"missing", [](FakeI3& i3) { i3.setI3Script(I3Script::Missing); },
+       [](FakeI3&) { return std::string(R"(exec: "i3": executable file not found in $PATH)"); }},
+      {"cannot start", [](FakeI3& i3) { i3.setI3Script(I3Script::Garbage); },
+       [](FakeI3& i3) { return "fork/exec " + i3.i3Path() + ": exec format error"; }},
+      {"exit status", [](FakeI3& i3) { i3.setI3Script(I3Script::ExitsWith3); },
+       [](FakeI3&) { return std::string("exit status 3"); }},
+      {"signal", [](FakeI3& i3) { i3.setI3Script(I3Script::KilledBySignal); },
+       [](FakeI3&) { return std::string("signal: killed"); }},
+      {"no output", [](FakeI3& i3) { i3.setI3Script(I3Script::PrintsNothing); },
+       [](FakeI3&) { return std::string("dial unix: missing address"); }},
+      {"blank output", [](FakeI3& i3) { i3.setI3Output(" \t\n\n"); },
+       [](FakeI3&) { return std::string("dial unix: missing address"); }},
+      {"no socket there", [](FakeI3& i3) { i3.setI3Output(i3.binDir() + "/nosuch.sock\n"); },
+       [](FakeI3& i3) { return "dial unix " + i3.binDir() + "/nosuch.sock: connect: no such file or directory"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeI3 i3;
+    c.setUp(i3);
+    auto fd = cs->newConn();
+    ASSERT_FALSE(fd) << "connected";
+    EXPECT_EQ(fd.error().text, c.want(i3));
+    EXPECT_EQ(i3.connections(), 0);
+  }
+}
+
+TEST(NewConnTest, NobodyAcceptingIsARefusedConnect) {
+  FakeI3 i3;
+  std::string path = i3.binDir() + "/deaf.sock";
+  int deaf = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);  // bound, never listening
+  i3.setI3Output(path);
+  auto socket = GetIPCSocket();
+  ::close(deaf);
+  ASSERT_FALSE(socket);
+  EXPECT_EQ(socket.error().text, "dial unix " + path + ": connect: connection refused");
+}
+
+TEST(NewConnTest, PathIsDialledWithoutSurroundingWhiteSpace) {
+  FakeI3 i3;
+  i3.setI3Output(" \t" + i3.socketPath() + " \r\n\n");
+  auto socket = connect();
+  ASSERT_TRUE(socket);
+  EXPECT_TRUE(socket->open);
+  EXPECT_TRUE(socket->subscribers.empty());
+  auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
+  ASSERT_TRUE(reply) << reply.error().text;
+  EXPECT_EQ(*reply, R"({"success":true})");
+  EXPECT_EQ(i3.connections(), 1);
 }
 
 }  // namespace

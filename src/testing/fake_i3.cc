@@ -23,6 +23,7 @@ constexpr size_t kHeaderLen = 14;
 
 // A client that stops reading must not wedge a server thread forever.
 constexpr timeval kSendTimeout = {10, 0};
+constexpr std::chrono::seconds kFindTimeout{10};
 
 [[noreturn]] void die(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
@@ -104,11 +105,8 @@ FakeI3::FakeI3() : handler_(cannedReply) {
   binDir_ = dir_ + "/bin";
   socketPath_ = dir_ + "/ipc.sock";
   if (::mkdir(binDir_.c_str(), 0755) != 0) die("mkdir " + binDir_);
-  setI3Script(I3Script::PrintsPath);
-
   if (const char* path = std::getenv("PATH")) savedPath_ = path;
-  std::string path = binDir_ + (savedPath_ ? ":" + *savedPath_ : "");
-  ::setenv("PATH", path.c_str(), 1);
+  setI3Script(I3Script::PrintsPath);
 
   if (::pipe2(wakeFds_, O_CLOEXEC) != 0) die("pipe");
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -188,10 +186,14 @@ bool FakeI3::waitForConnections(int n, std::chrono::milliseconds timeout) {
   return changed_.wait_for(lock, timeout, [&] { return static_cast<int>(connections_.size()) >= n; });
 }
 
-FakeI3::Connection* FakeI3::find(int connection) const {
-  std::lock_guard lock(mu_);
-  if (connection < 0 || static_cast<size_t>(connection) >= connections_.size()) {
-    throw std::out_of_range("no connection " + std::to_string(connection));
+// A client's connect returns before our accept, so a test that pushes to a
+// connection right after opening it may have to wait a moment for it.
+FakeI3::Connection* FakeI3::find(int connection) {
+  std::unique_lock lock(mu_);
+  if (connection < 0 || !changed_.wait_for(lock, kFindTimeout, [&] {
+        return static_cast<size_t>(connection) < connections_.size();
+      })) {
+    throw std::out_of_range("fake i3: no connection " + std::to_string(connection));
   }
   return connections_[static_cast<size_t>(connection)].get();
 }
@@ -258,12 +260,23 @@ void FakeI3::serve(Connection& c) {
   c.hangUp();
 }
 
-void FakeI3::writeScript(const std::string& body) { writeFile(i3Path(), "#!/bin/sh\n" + body, 0755); }
+void FakeI3::setPath(bool keepTheRest) {
+  std::string path = binDir_;
+  if (keepTheRest && savedPath_) path += ":" + *savedPath_;
+  ::setenv("PATH", path.c_str(), 1);
+}
+
+// The scripts name their tools by full path: with I3Script::Missing, PATH
+// holds nothing else.
+void FakeI3::writeScript(const std::string& body) {
+  setPath(true);
+  writeFile(i3Path(), "#!/bin/sh\n" + body, 0755);
+}
 
 void FakeI3::setI3Output(std::string_view text) {
   std::string outputFile = dir_ + "/i3-output";
   writeFile(outputFile, text, 0644);
-  writeScript("exec cat '" + outputFile + "'\n");
+  writeScript("exec /bin/cat '" + outputFile + "'\n");
 }
 
 void FakeI3::setI3Script(I3Script script) {
@@ -273,12 +286,13 @@ void FakeI3::setI3Script(I3Script script) {
     case I3Script::PrintsNothing: return setI3Output("");
     case I3Script::ExitsWith3:
       writeFile(outputFile, socketPath_ + "\n", 0644);
-      return writeScript("cat '" + outputFile + "'\nexit 3\n");
+      return writeScript("/bin/cat '" + outputFile + "'\nexit 3\n");
     case I3Script::KilledBySignal: return writeScript("kill -KILL $$\n");
     case I3Script::Missing:
       if (::unlink(i3Path().c_str()) != 0 && errno != ENOENT) die("unlink " + i3Path());
-      return;
+      return setPath(false);
     case I3Script::Garbage:
+      setPath(true);
       return writeFile(i3Path(), std::string_view("\x7f\x01\x02garbage\x00\xff\n", 14), 0755);
   }
 }

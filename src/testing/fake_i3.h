@@ -36,7 +36,7 @@ enum class I3Script {
   PrintsNothing,   // prints nothing, exit status 0
   ExitsWith3,      // prints the path, then exit status 3
   KilledBySignal,  // killed by SIGKILL
-  Missing,         // no `i3` in the directory (nor, usually, anywhere else on PATH)
+  Missing,         // no `i3` on PATH: PATH holds only binDir() (a real i3 may be installed)
   Garbage,         // an executable file that is not a program: it cannot be started
 };
 
@@ -80,6 +80,8 @@ class FakeI3 {
 
   // Pushes raw bytes (e.g. an event frame) to a connection. Safe from any
   // thread, handlers included; bytes to a closed connection are dropped.
+  // This and closeConnection wait (boundedly) for the connection to be
+  // accepted, since a client's connect can return before that.
   void send(int connection, std::string_view bytes);
 
   // Hangs up: the client reads end of stream and its writes fail. Called from
@@ -87,7 +89,8 @@ class FakeI3 {
   // handler's answer, so "these bytes, then end of stream" is one answer.
   void closeConnection(int connection);
 
-  // Rewrites the fake `i3` executable.
+  // Rewrites the fake `i3` executable. Every script but Missing puts PATH
+  // back to binDir() followed by the PATH from before.
   void setI3Script(I3Script script);
   // Makes the fake `i3` print exactly `text` (no line end added), exit status 0.
   void setI3Output(std::string_view text);
@@ -97,7 +100,8 @@ class FakeI3 {
 
   void acceptLoop();
   void serve(Connection& connection);
-  Connection* find(int connection) const;
+  Connection* find(int connection);
+  void setPath(bool keepTheRest);  // binDir(), then the saved PATH if keepTheRest
   void writeScript(const std::string& body);
 
   std::string dir_;
