@@ -1,0 +1,55 @@
+// The processes an end-to-end test starts, and making sure none outlives it.
+//
+// The test process is a child subreaper: whatever its children leave behind
+// (the program the tool launches, anything i3 starts) is adopted by it, so
+// endAllChildren can find and end every one of them by its id.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Env = std::vector<std::string>;  // "NAME=value" entries
+
+// This process's environment with `name` set to `value` (or removed when
+// `value` is empty).
+Env envWith(Env env, const std::string& name, const std::string& value);
+Env currentEnv();
+
+struct Spawn {
+  std::vector<std::string> argv;  // argv[0] is looked up on PATH
+  Env env = currentEnv();
+  std::string stdoutPath = "/dev/null";
+  std::string stderrPath = "/dev/null";
+  int passFd = -1;  // handed to the child as descriptor 3, when set
+  // The child gets SIGKILL if this process dies first. Not for the tool
+  // itself, which is run exactly as a key binding would run it.
+  bool dieWithParent = true;
+};
+
+// Starts a child, or throws std::runtime_error.
+pid_t start(const Spawn& spawn);
+
+// The child's wait status once it has ended, or none when it is still running
+// after `bound` (it is left running).
+std::optional<int> waitFor(pid_t pid, std::chrono::milliseconds bound);
+
+// Ends one child: SIGTERM, then SIGKILL if it lingers; reaps it.
+void end(pid_t pid);
+
+// Ends and reaps every child of this process, adopted ones included, except
+// those in `keep`; repeats until no new orphans turn up.
+void endAllChildren(const std::vector<pid_t>& keep = {});
+
+// Makes this process adopt its orphaned descendants.
+void becomeSubreaper();
+
+// The whole content of a file ("" when it cannot be read).
+std::string readFile(const std::string& path);
+
+}  // namespace e2e

@@ -1,0 +1,91 @@
+// Runs that cannot do their job on a real system: the program is missing, or
+// there is no i3 to talk to. Each ends with a fatal stop (exit status 2 and
+// "panic: " and the reason on standard error) and changes nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace e2e {
+namespace {
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(Failure, ProgramNotFoundLaunchesAndMarksNothing) {
+  Session i3;
+  i3.openXterm("Bystander");
+  const ToolRun run = i3.swoop({"-m", "gone", "--", "i3swoop-e2e-no-such-program", "-x"});
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  EXPECT_EQ(firstLine(run.err), "panic: exec: \"i3swoop-e2e-no-such-program\": executable file not found in $PATH")
+      << run;
+  EXPECT_EQ(run.out, "");
+  const auto windows = i3.windows();
+  ASSERT_EQ(windows.size(), 1u) << "something opened a window";
+  EXPECT_EQ(windows[0].windowClass, "Bystander");
+  EXPECT_EQ(windows[0].marks, std::vector<std::string>{}) << "the bystander got marked";
+  EXPECT_EQ(i3.i3msg({"-t", "get_marks"}), "[]");
+}
+
+// How the X display can be without a usable i3, and the start of the reason
+// the stop gives.
+enum class NoI3 { XWithoutI3, NoDisplay, SocketRemoved, I3Killed };
+struct Absence {
+  const char* name;
+  NoI3 how;
+  std::string reason;  // "$SOCKET" stands for i3's socket path
+};
+
+const Absence kAbsences[] = {
+    // `i3 --get-socketpath` finds no i3 on the display and exits with 1.
+    {"x_server_without_i3", NoI3::XWithoutI3, "exit status 1"},
+    {"display_unset", NoI3::NoDisplay, "exit status 1"},
+    // i3 named a socket on the root window, but it is not there (any more).
+    {"socket_file_removed", NoI3::SocketRemoved, "dial unix $SOCKET: connect: no such file or directory"},
+    {"i3_killed_socket_left", NoI3::I3Killed, "dial unix $SOCKET: connect: connection refused"},
+};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const Absence& c, std::ostream* out) { *out << c.name; }
+
+class WithoutI3 : public testing::TestWithParam<Absence> {};
+
+TEST_P(WithoutI3, StopsWithTheReason) {
+  const Absence& c = GetParam();
+  Session x(Screen{}, c.how != NoI3::XWithoutI3);
+  Env env = x.bindingEnv();
+  switch (c.how) {
+    case NoI3::XWithoutI3:
+      break;
+    case NoI3::NoDisplay:
+      env = envWith(env, "DISPLAY", "");
+      break;
+    case NoI3::SocketRemoved:
+      std::filesystem::remove(x.socketPath());
+      break;
+    case NoI3::I3Killed:
+      // SIGKILL leaves the socket file, and the root window keeps i3's
+      // socket-path property as long as some client holds the X server
+      // (with none left, Xvfb resets and drops it).
+      x.openXterm("Bystander");
+      x.killI3(SIGKILL);
+      ASSERT_TRUE(std::filesystem::exists(x.socketPath()));
+      break;
+  }
+  std::string reason = c.reason;
+  if (auto at = reason.find("$SOCKET"); at != std::string::npos) reason.replace(at, 7, x.socketPath());
+
+  const ToolRun run = x.swoop({"--", "xterm"}, env);
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  EXPECT_EQ(firstLine(run.err), "panic: " + reason) << run;
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, WithoutI3, testing::ValuesIn(kAbsences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

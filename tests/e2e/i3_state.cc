@@ -1,0 +1,87 @@
+#include "i3_state.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+using simdjson::dom::element;
+
+Rect rectOf(element e) {
+  return Rect{e["x"].get_int64().value(), e["y"].get_int64().value(), e["width"].get_int64().value(),
+              e["height"].get_int64().value()};
+}
+
+std::string text(element e, const char* key) {
+  std::string_view s;
+  if (e[key].get(s) != simdjson::SUCCESS) return "";
+  return std::string(s);
+}
+
+void collect(element node, const std::string& workspace, const std::string& parentScratchpad,
+             std::vector<Window>& out) {
+  std::string type = text(node, "type");
+  std::string here = type == "workspace" ? text(node, "name") : workspace;
+  std::string scratchpad = text(node, "scratchpad_state");
+  if (scratchpad == "none" || scratchpad.empty()) scratchpad = parentScratchpad;
+  int64_t xid;
+  if (node["window"].get(xid) == simdjson::SUCCESS) {
+    Window w;
+    w.id = node["id"].get_int64().value();
+    w.windowClass = text(node["window_properties"], "class");
+    for (element m : node["marks"].get_array()) w.marks.emplace_back(std::string_view(m.get_string().value()));
+    w.rect = rectOf(node["rect"]);
+    w.floating = text(node, "floating");
+    w.scratchpadState = scratchpad.empty() ? "none" : scratchpad;
+    w.workspace = here;
+    out.push_back(std::move(w));
+  }
+  for (const char* key : {"nodes", "floating_nodes"}) {
+    for (element child : node[key].get_array()) collect(child, here, type == "floating_con" ? scratchpad : "", out);
+  }
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << r.width << "x" << r.height << " at " << r.x << "," << r.y;
+}
+
+std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark) {
+  std::vector<Window> out;
+  for (const Window& w : windows) {
+    if (std::find(w.marks.begin(), w.marks.end(), mark) != w.marks.end()) out.push_back(w);
+  }
+  return out;
+}
+
+std::vector<Window> windowsOf(std::string_view treeJson) {
+  simdjson::dom::parser parser;
+  element root;
+  if (parser.parse(treeJson.data(), treeJson.size()).get(root) != simdjson::SUCCESS) {
+    throw std::runtime_error("i3 sent a tree that is not JSON: " + std::string(treeJson));
+  }
+  std::vector<Window> out;
+  collect(root, "", "", out);
+  return out;
+}
+
+std::vector<Workspace> workspacesOf(std::string_view workspacesJson) {
+  simdjson::dom::parser parser;
+  simdjson::dom::array list;
+  if (parser.parse(workspacesJson.data(), workspacesJson.size()).get(list) != simdjson::SUCCESS) {
+    throw std::runtime_error("i3 sent workspaces that are not JSON: " + std::string(workspacesJson));
+  }
+  std::vector<Workspace> out;
+  for (element w : list) {
+    out.push_back(Workspace{text(w, "name"), w["focused"].get_bool().value(), w["visible"].get_bool().value(),
+                            rectOf(w["rect"]), text(w, "output")});
+  }
+  return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,54 @@
+// What i3 itself reports, decoded just far enough for the tests to judge a
+// run: the windows of the layout tree and the workspaces.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+struct Rect {
+  int64_t x = 0;
+  int64_t y = 0;
+  int64_t width = 0;
+  int64_t height = 0;
+  bool operator==(const Rect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+
+// A container that holds an X window.
+struct Window {
+  int64_t id = 0;
+  std::string windowClass;
+  std::vector<std::string> marks;
+  Rect rect;
+  std::string floating;  // "auto_off", "user_on", ...
+  // The scratchpad state of the window or of the floating container around
+  // it: "none" for a window that was never moved to the scratchpad.
+  std::string scratchpadState;
+  // The workspace it lies on; "__i3_scratch" while hidden in the scratchpad.
+  std::string workspace;
+
+  bool inScratchpad() const { return scratchpadState != "none"; }
+  bool shown() const { return workspace != "__i3_scratch"; }
+};
+
+struct Workspace {
+  std::string name;
+  bool focused = false;
+  bool visible = false;
+  Rect rect;
+  std::string output;
+};
+
+// The windows that bear `mark` among their marks.
+std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark);
+
+// Decode the replies of GET_TREE and GET_WORKSPACES; throw on malformed JSON.
+std::vector<Window> windowsOf(std::string_view treeJson);
+std::vector<Workspace> workspacesOf(std::string_view workspacesJson);
+
+}  // namespace e2e

@@ -1,0 +1,78 @@
+// The end-to-end suite's main: every test runs under a watchdog, so that a
+// hang (of i3, Xvfb, or the tool waiting for a window that never comes)
+// fails that test with a message instead of stalling CI, and leaves no
+// process behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "children.h"
+#include "session.h"
+
+namespace {
+
+// Well above a healthy test (a few seconds), below CTest's TIMEOUT.
+constexpr auto kTestBound = std::chrono::seconds(60);
+
+// Shared with the watchdog thread, which runs until the process ends; never
+// freed, so that it outlives gtest's teardown.
+struct Watch {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool armed = false;
+  std::string test;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+[[noreturn]] void watch(Watch& w) {
+  std::unique_lock lock(w.mu);
+  for (;;) {
+    if (!w.armed) {
+      w.cv.wait(lock);
+    } else if (std::chrono::steady_clock::now() < w.deadline) {
+      w.cv.wait_until(lock, w.deadline);
+    } else {
+      std::string message = "\nwatchdog: " + w.test + " ran past its bound; ending its processes\n";
+      (void)::write(2, message.data(), message.size());
+      e2e::endAllChildren();
+      e2e::removeSessionDirs();
+      ::_exit(1);
+    }
+  }
+}
+
+class Watchdog : public testing::EmptyTestEventListener {
+ public:
+  Watchdog() { std::thread([w = w_] { watch(*w); }).detach(); }
+
+  void OnTestStart(const testing::TestInfo& test) override {
+    std::lock_guard lock(w_->mu);
+    w_->test = std::string(test.test_suite_name()) + "." + test.name();
+    w_->deadline = std::chrono::steady_clock::now() + kTestBound;
+    w_->armed = true;
+    w_->cv.notify_all();
+  }
+
+  void OnTestEnd(const testing::TestInfo&) override {
+    std::lock_guard lock(w_->mu);
+    w_->armed = false;
+    w_->cv.notify_all();
+  }
+
+ private:
+  Watch* w_ = new Watch;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  e2e::becomeSubreaper();
+  testing::UnitTest::GetInstance()->listeners().Append(new Watchdog);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,214 @@
+#include "session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#ifndef I3SWOOP_BINARY
+#error "I3SWOOP_BINARY must name the built tool"
+#endif
+
+namespace e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Bounds on waits for other processes. Generous, because several suites may
+// share the machine; a healthy run is far below each.
+constexpr auto kStartBound = 15s;  // Xvfb or i3 coming up, a window appearing
+constexpr auto kToolBound = 20s;   // one run of the tool
+constexpr auto kQueryBound = 10s;  // one i3-msg
+
+// The directories of the live sessions.
+std::mutex liveDirsMu;
+std::vector<std::string> liveDirs;
+
+void track(const std::string& dir, bool alive) {
+  std::lock_guard lock(liveDirsMu);
+  if (alive) liveDirs.push_back(dir);
+  else std::erase(liveDirs, dir);
+}
+
+// Reads Xvfb's display number from the -displayfd pipe.
+std::string readDisplay(int fd) {
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+  while (number.empty() || number.back() != '\n') {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return "";
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return "";
+    char buf[32];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return "";
+    number.append(buf, static_cast<size_t>(n));
+  }
+  number.pop_back();
+  return ":" + number;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ToolRun& run) {
+  out << (run.timedOut ? "still running at the bound, killed" : "exit status " + std::to_string(run.exitStatus));
+  return out << "\n--- stdout ---\n" << run.out << "\n--- stderr ---\n" << run.err;
+}
+
+Session::Session(Screen screen, bool withI3) {
+  try {
+    up(screen, withI3);
+  } catch (...) {
+    down();
+    throw;
+  }
+}
+
+Session::~Session() { down(); }
+
+void Session::up(const Screen& screen, bool withI3) {
+  char tmpl[] = "/tmp/i3swoop-e2e-XXXXXX";
+  if (!::mkdtemp(tmpl)) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  dir_ = tmpl;
+  track(dir_, true);
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  Spawn xvfb{.argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.size + "x24", "-nolisten", "tcp"},
+             .stderrPath = dir_ + "/xvfb.log",
+             .passFd = pipeFds[1]};
+  xvfb_ = start(xvfb);
+  ::close(pipeFds[1]);
+  display_ = readDisplay(pipeFds[0]);
+  ::close(pipeFds[0]);
+  if (display_.empty()) throw std::runtime_error("Xvfb did not start:\n" + readFile(dir_ + "/xvfb.log"));
+  if (!withI3) return;
+
+  // The first line keeps i3 4.22 from taking the file for an old-format
+  // config, which it would convert, adding a bar.
+  std::ofstream config(dir_ + "/config");
+  config << "# i3 config file (v4)\n"
+         << "font pango:monospace 8\n"
+         << "ipc-socket " << socketPath() << "\n";
+  if (!screen.fakeOutputs.empty()) config << "fake-outputs " << screen.fakeOutputs << "\n";
+  config.close();
+
+  i3_ = start(Spawn{.argv = {"i3", "-c", dir_ + "/config"},
+                    .env = bindingEnv(),
+                    .stdoutPath = dir_ + "/i3.log",
+                    .stderrPath = dir_ + "/i3.log"});
+  const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+  for (;;) {
+    if (waitFor(i3_, 0ms)) {
+      i3_ = -1;
+      throw std::runtime_error("i3 exited at start:\n" + readFile(dir_ + "/i3.log"));
+    }
+    try {
+      i3msg({"-t", "get_version"});
+      return;
+    } catch (const std::runtime_error&) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        throw std::runtime_error("i3 did not answer:\n" + readFile(dir_ + "/i3.log"));
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+}
+
+void Session::down() {
+  // Clients first, then i3, then the X server they all talk to.
+  endAllChildren({xvfb_});
+  if (xvfb_ > 0) end(xvfb_);
+  endAllChildren();
+  std::error_code ignored;
+  if (dir_.empty()) return;
+  std::filesystem::remove_all(dir_, ignored);
+  track(dir_, false);
+}
+
+Env Session::bindingEnv() const { return envWith(envWith(currentEnv(), "I3SOCK", ""), "DISPLAY", display_); }
+
+ToolRun Session::swoop(const std::vector<std::string>& args, const Env& env) {
+  Spawn tool{.argv = {I3SWOOP_BINARY},
+             .env = env,
+             .stdoutPath = file("out"),
+             .stderrPath = file("err"),
+             .dieWithParent = false};
+  tool.argv.insert(tool.argv.end(), args.begin(), args.end());
+  pid_t pid = start(tool);
+  ToolRun run;
+  if (auto status = waitFor(pid, kToolBound)) {
+    if (WIFEXITED(*status)) run.exitStatus = WEXITSTATUS(*status);
+  } else {
+    run.timedOut = true;
+    end(pid);
+  }
+  run.out = readFile(tool.stdoutPath);
+  run.err = readFile(tool.stderrPath);
+  return run;
+}
+
+std::string Session::i3msg(const std::vector<std::string>& args) {
+  Spawn query{.argv = {"i3-msg", "-s", socketPath()}, .stdoutPath = file("i3msg"), .stderrPath = file("i3msg.err")};
+  query.argv.insert(query.argv.end(), args.begin(), args.end());
+  pid_t pid = start(query);
+  auto status = waitFor(pid, kQueryBound);
+  if (!status) end(pid);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    throw std::runtime_error("i3-msg failed: " + readFile(query.stdoutPath) + readFile(query.stderrPath));
+  }
+  return readFile(query.stdoutPath);
+}
+
+Workspace Session::focusedWorkspace() {
+  for (const Workspace& w : workspaces()) {
+    if (w.focused) return w;
+  }
+  throw std::runtime_error("i3 reports no focused workspace");
+}
+
+void Session::openXterm(const std::string& windowClass) {
+  start(Spawn{.argv = {"xterm", "-class", windowClass}, .env = bindingEnv()});
+  const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+  while (ofClass(windows(), windowClass).empty()) {
+    if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error("no " + windowClass + " window");
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+void Session::killI3(int signal) {
+  ::kill(i3_, signal);
+  if (!waitFor(i3_, kStartBound)) throw std::runtime_error("i3 did not die");
+  i3_ = -1;
+}
+
+std::string Session::file(const std::string& name) { return dir_ + "/" + std::to_string(++files_) + "." + name; }
+
+void removeSessionDirs() {
+  std::lock_guard lock(liveDirsMu);
+  std::error_code ignored;
+  for (const std::string& dir : liveDirs) std::filesystem::remove_all(dir, ignored);
+}
+
+std::vector<Window> ofClass(const std::vector<Window>& windows, const std::string& windowClass) {
+  std::vector<Window> out;
+  for (const Window& w : windows) {
+    if (w.windowClass == windowClass) out.push_back(w);
+  }
+  return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,172 @@
+// Later runs on a real i3: a run that finds its mark shows or hides that one
+// window through the scratchpad, launches nothing, and leaves every other
+// window -- managed under another mark or not managed at all -- alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace e2e {
+namespace {
+
+// The one window that bears exactly `mark` (it fails the test otherwise).
+Window only(Session& i3, const std::string& mark) {
+  auto marked = withMark(i3.windows(), mark);
+  EXPECT_EQ(marked.size(), 1u) << "windows marked " << mark;
+  return marked.empty() ? Window{} : marked[0];
+}
+
+TEST(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
+  Session i3;
+  ToolRun run = i3.swoop({"-p", "bottom", "-H", "0.4", "--", "xterm"});
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  const Window placed = only(i3, "i3swoop");
+  ASSERT_TRUE(placed.shown());
+
+  for (bool shownAfter : {false, true, false, true}) {
+    run = i3.swoop({"-p", "bottom", "-H", "0.4", "--", "xterm"});
+    ASSERT_EQ(run.exitStatus, 0) << run;
+    const auto xterms = ofClass(i3.windows(), "XTerm");
+    ASSERT_EQ(xterms.size(), 1u) << "a toggle launched the program again\n" << run;
+    const Window& w = xterms[0];
+    EXPECT_EQ(w.id, placed.id);
+    EXPECT_EQ(w.marks, std::vector<std::string>{"i3swoop"});
+    EXPECT_TRUE(w.inScratchpad());
+    EXPECT_EQ(w.shown(), shownAfter) << "on workspace " << w.workspace;
+    if (shownAfter) {
+      EXPECT_EQ(w.workspace, "1");
+      EXPECT_EQ(w.rect, placed.rect);
+    }
+  }
+}
+
+// The default mark "i3swoop" is a prefix of the others: a sloppy criterion
+// ([con_mark="i3swoop"] is an unanchored regular expression to i3) would
+// reach all three windows.
+TEST(Toggle, EachMarkTogglesOnlyItsOwnWindow) {
+  struct Managed {
+    std::vector<std::string> mark;  // the -m option, if any
+    std::string name;               // the mark i3 should report
+    std::vector<std::string> where;
+  };
+  const Managed managed[] = {
+      {{"-m", "a"}, "i3swoopa", {"-p", "left", "-H", "0.5"}},
+      {{"-m", "b"}, "i3swoopb", {"-p", "right", "-H", "0.5"}},
+      {{}, "i3swoop", {"-p", "top"}},
+  };
+  auto runFor = [](const Managed& m) {
+    std::vector<std::string> args = m.mark;
+    args.insert(args.end(), m.where.begin(), m.where.end());
+    args.insert(args.end(), {"--", "xterm"});
+    return args;
+  };
+
+  Session i3;
+  std::vector<Rect> placed;
+  for (size_t i = 0; i < std::size(managed); ++i) {
+    ToolRun run = i3.swoop(runFor(managed[i]));
+    ASSERT_EQ(run.exitStatus, 0) << run;
+    placed.push_back(only(i3, managed[i].name).rect);
+    for (size_t j = 0; j < i; ++j) {
+      const Window earlier = only(i3, managed[j].name);
+      EXPECT_TRUE(earlier.shown()) << managed[j].name << " hidden by launching " << managed[i].name;
+      EXPECT_EQ(earlier.rect, placed[j]) << managed[j].name << " moved by launching " << managed[i].name;
+      EXPECT_EQ(earlier.marks, std::vector<std::string>{managed[j].name});
+    }
+  }
+  ASSERT_EQ(ofClass(i3.windows(), "XTerm").size(), 3u);
+
+  // Each step runs the tool for one mark; the row says which windows are
+  // shown afterwards, in the order of `managed`.
+  struct Step {
+    size_t toggled;
+    std::vector<bool> shown;
+  };
+  const Step steps[] = {
+      {0, {false, true, true}}, {1, {false, false, true}}, {2, {false, false, false}},
+      {0, {true, false, false}}, {2, {true, false, true}}, {1, {true, true, true}},
+  };
+  for (const Step& step : steps) {
+    ToolRun run = i3.swoop(runFor(managed[step.toggled]));
+    ASSERT_EQ(run.exitStatus, 0) << run;
+    ASSERT_EQ(ofClass(i3.windows(), "XTerm").size(), 3u) << "a toggle launched the program again";
+    for (size_t i = 0; i < std::size(managed); ++i) {
+      const Window w = only(i3, managed[i].name);
+      EXPECT_EQ(w.shown(), step.shown[i]) << managed[i].name << " after toggling " << managed[step.toggled].name;
+      if (w.shown()) {
+        EXPECT_EQ(w.rect, placed[i]) << managed[i].name;
+      }
+    }
+  }
+}
+
+// Mark suffixes that break an i3 command unless the tool quotes and escapes
+// them: a comma or semicolon starts another command ("kill" closes the
+// focused window), a quote ends a quoted value, and in a criterion the
+// suffix is a regular expression. A bystander window, tiled and possibly
+// marked, must come through untouched.
+struct Suffix {
+  const char* name;
+  std::string suffix;
+  std::string bystanderMark;  // "" for none
+};
+
+const Suffix kSuffixes[] = {
+    {"comma_kill_quote_regex", "x, kill \"q\\z(.*", ""},
+    {"semicolon_kill", "a b; kill", ""},
+    // Unescaped, "i3swoop." would also select the bystander's mark.
+    {"regex_dot_matches_bystander", ".", "i3swoopz"},
+    {"backslash_and_brackets", "]\\\" [con_id=1", "i3swoop]"},
+};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const Suffix& c, std::ostream* out) { *out << c.name; }
+
+class MarkSuffix : public testing::TestWithParam<Suffix> {};
+
+TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
+  const Suffix& c = GetParam();
+  const std::string mark = "i3swoop" + c.suffix;
+  Session i3;
+  i3.openXterm("Bystander");
+  if (!c.bystanderMark.empty()) i3.i3msg({"[class=\"Bystander\"] mark \"" + c.bystanderMark + "\""});
+  const Window bystander = ofClass(i3.windows(), "Bystander").at(0);
+
+  auto expectBystanderUntouched = [&](const char* when) {
+    const auto now = ofClass(i3.windows(), "Bystander");
+    ASSERT_EQ(now.size(), 1u) << "the bystander was closed " << when;
+    EXPECT_EQ(now[0].id, bystander.id) << when;
+    EXPECT_EQ(now[0].marks, bystander.marks) << when;
+    EXPECT_EQ(now[0].floating, bystander.floating) << when;
+    EXPECT_EQ(now[0].scratchpadState, "none") << when;
+    EXPECT_EQ(now[0].workspace, "1") << when;
+  };
+
+  ToolRun run = i3.swoop({"-m", c.suffix, "-p", "top", "--", "xterm"});
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  auto xterms = ofClass(i3.windows(), "XTerm");
+  ASSERT_EQ(xterms.size(), 1u) << "the launched window is gone\n" << run;
+  EXPECT_EQ(xterms[0].marks, std::vector<std::string>{mark});
+  EXPECT_TRUE(xterms[0].inScratchpad());
+  EXPECT_TRUE(xterms[0].shown());
+  EXPECT_EQ(xterms[0].rect.y, 0);
+  expectBystanderUntouched("by the launch");
+
+  for (bool shownAfter : {false, true}) {
+    run = i3.swoop({"-m", c.suffix, "-p", "top", "--", "xterm"});
+    ASSERT_EQ(run.exitStatus, 0) << run;
+    xterms = ofClass(i3.windows(), "XTerm");
+    ASSERT_EQ(xterms.size(), 1u) << "the toggle launched again or closed the window\n" << run;
+    EXPECT_EQ(xterms[0].marks, std::vector<std::string>{mark});
+    EXPECT_EQ(xterms[0].shown(), shownAfter);
+    expectBystanderUntouched(shownAfter ? "by showing" : "by hiding");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, MarkSuffix, testing::ValuesIn(kSuffixes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
