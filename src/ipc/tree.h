@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@
 namespace ipc {
 
 class IPCSocket;
+namespace json {
+template <class R>
+struct Field;
+}
 
 struct Rect {
   int64_t X = 0;
@@ -76,5 +81,9 @@ void setFocusList(I3Node& node);
 
 // Decodes one node from JSON by the binding rules (json.h); not linked.
 Result<void> decodeNode(std::string_view json, I3Node& node);
+
+// The field tables (json.h) of the records that others embed.
+std::span<const json::Field<Rect>> jsonFields(const Rect&);
+std::span<const json::Field<I3Node>> jsonFields(const I3Node&);
 
 }  // namespace ipc
