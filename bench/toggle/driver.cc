@@ -1,0 +1,321 @@
+// Times the tool against its peers on a running (headless) i3; bench/run
+// starts that i3 and this program. Each round runs every contender once, in
+// an order that rotates from round to round, so that drift of the machine
+// falls on all of them alike; the table shows medians.
+//
+//   driver TOOL PYTHON_SCRIPT [ROUNDS]
+//
+// Toggle latency: the tool's show branch beside its floor -- one
+// `i3 --get-socketpath`, one process start (/bin/true), and a tree request
+// plus the show command on a connection that is already open -- and beside
+// i3-msg and a python3-i3ipc script sending the same command, at trees of 1,
+// 50 and 200 windows. Launch overhead: the time from starting the tool to the
+// window placed, less the time xterm takes to its first "new" window event,
+// beside seven socket-path runs (the tool asks for the path once per
+// connection). Memory: the tool's peak RSS at the largest tree.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "driver: %s\n", what.c_str());
+  std::exit(1);
+}
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Starts argv (looked up on PATH) with its output on /dev/null.
+pid_t start(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) die("cannot start " + argv[0] + ": " + std::strerror(err));
+  return pid;
+}
+
+struct Run {
+  double ms;
+  long maxRssKb;
+};
+
+// Runs argv to its end; fails the benchmark if it does not succeed.
+Run run(const std::vector<std::string>& argv) {
+  auto t0 = Clock::now();
+  pid_t pid = start(argv);
+  int status;
+  rusage usage;
+  if (wait4(pid, &status, 0, &usage) != pid) die("wait4");
+  double ms = msSince(t0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die(argv[0] + " failed");
+  return {ms, usage.ru_maxrss};
+}
+
+// A plain i3 IPC connection.
+class I3 {
+ public:
+  explicit I3(const std::string& path) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) die("connect " + path);
+  }
+  ~I3() { ::close(fd_); }
+
+  std::string request(uint32_t type, const std::string& payload) {
+    auto length = static_cast<uint32_t>(payload.size());
+    std::string frame = "i3-ipc";
+    frame.append(reinterpret_cast<const char*>(&length), 4);
+    frame.append(reinterpret_cast<const char*>(&type), 4);
+    frame += payload;
+    if (::write(fd_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) die("write");
+    return next();
+  }
+
+  // The next message's payload.
+  std::string next() {
+    char header[14];
+    readFull(header, sizeof header);
+    uint32_t length;
+    std::memcpy(&length, header + 6, 4);
+    std::string payload(length, '\0');
+    readFull(payload.data(), length);
+    return payload;
+  }
+
+ private:
+  void readFull(char* out, size_t n) {
+    for (size_t got = 0; got < n;) {
+      ssize_t r = ::read(fd_, out + got, n - got);
+      if (r <= 0) die("read from i3");
+      got += static_cast<size_t>(r);
+    }
+  }
+  int fd_;
+};
+
+// The container id in a window event, when its change is "new".
+int64_t newWindowId(const std::string& event) {
+  if (event.find("\"change\":\"new\"") == std::string::npos) return 0;
+  size_t at = event.find("\"id\":");
+  return at == std::string::npos ? 0 : std::strtoll(event.c_str() + at + 5, nullptr, 10);
+}
+
+int windowCount(const std::string& tree) {
+  int n = 0;
+  for (size_t at = 0; (at = tree.find("\"window\":", at)) != std::string::npos; at++) {
+    n += std::isdigit(static_cast<unsigned char>(tree[at + 9])) != 0;
+  }
+  return n;
+}
+
+// Reaps every exited child, the orphaned xterms of the tool's launches too.
+void reap() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
+std::string socketPath() {
+  int fds[2];
+  if (pipe(fds) != 0) die("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  const char* argv[] = {"i3", "--get-socketpath", nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "i3", &actions, nullptr, const_cast<char**>(argv), environ) != 0) die("i3");
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+  if (out.empty()) die("no i3 socket path");
+  return out;
+}
+
+struct Contender {
+  std::string name;
+  std::function<double()> once;
+  std::vector<double> ms;
+};
+
+// Runs every contender `rounds` times, rotating the order each round.
+void rotate(std::vector<Contender>& contenders, int rounds) {
+  for (int r = 0; r < rounds; r++) {
+    for (size_t i = 0; i < contenders.size(); i++) {
+      Contender& c = contenders[(i + static_cast<size_t>(r)) % contenders.size()];
+      c.ms.push_back(c.once());
+    }
+    reap();
+  }
+}
+
+const std::string kShow = "[con_mark=\"^i3swoop$\"], scratchpad show";
+
+class Bench {
+ public:
+  Bench(std::string tool, std::string python, int rounds)
+      : tool_(std::move(tool)), python_(std::move(python)), rounds_(rounds), path_(socketPath()), i3_(path_) {}
+
+  void launchOverhead() {
+    int n = 0;
+    std::vector<Contender> c = {
+        {"xterm to its first new event", [&] { return xtermFirstNew(); }, {}},
+        {"i3swoop launch, window placed", [&] { return toolLaunch(n++); }, {}},
+        {"7 x i3 --get-socketpath", [&] { return sevenSocketPaths(); }, {}},
+    };
+    rotate(c, std::max(5, rounds_ / 10));
+    double xterm = median(c[0].ms), tool = median(c[1].ms), seven = median(c[2].ms);
+    std::printf("\nLaunch overhead (xterm, %zu runs each, medians)\n", c[0].ms.size());
+    for (auto& x : c) std::printf("  %-34s %8.2f ms\n", x.name.c_str(), median(x.ms));
+    std::printf("  %-34s %8.2f ms  = %.2f x the seven socket-path runs (target <= 1.20)\n",
+                "overhead (launch - xterm)", tool - xterm, (tool - xterm) / seven);
+  }
+
+  void toggle(int windows) {
+    fill(windows);
+    std::string tree = i3_.request(4, "");
+    long peakKb = 0;
+    std::vector<Contender> c = {
+        {"i3swoop (show branch)", [&] {
+           Run r = run({tool_});
+           peakKb = std::max(peakKb, r.maxRssKb);
+           return r.ms;
+         }, {}},
+        {"(a) i3 --get-socketpath", [] { return run({"i3", "--get-socketpath"}).ms; }, {}},
+        {"(b) /bin/true", [] { return run({"/bin/true"}).ms; }, {}},
+        {"(c) tree + command round trips", [&] {
+           auto t0 = Clock::now();
+           i3_.request(4, "");
+           i3_.request(0, kShow);
+           return msSince(t0);
+         }, {}},
+        {"(d) i3-msg", [] { return run({"i3-msg", kShow}).ms; }, {}},
+        {"(e) python3-i3ipc script", [&] { return run({"/usr/bin/python3", python_}).ms; }, {}},
+    };
+    rotate(c, rounds_);
+    double tool = median(c[0].ms);
+    double floor = median(c[1].ms) + median(c[2].ms) + median(c[3].ms);
+    std::printf("\nToggle latency, %d windows (tree %zu bytes, %d rounds, medians)\n", windowCount(tree),
+                tree.size(), rounds_);
+    for (auto& x : c) std::printf("  %-34s %8.2f ms  %5.2f x i3swoop\n", x.name.c_str(), median(x.ms), median(x.ms) / tool);
+    std::printf("  %-34s %8.2f ms\n", "floor (a)+(b)+(c)", floor);
+    std::printf("  i3swoop / floor %.3f (target <= 1.10); python / i3swoop %.1f (target >= 6)\n", tool / floor,
+                median(c[5].ms) / tool);
+    std::printf("  i3swoop peak RSS %ld KB (target < 8192)\n", peakKb);
+  }
+
+  // The window the show branch toggles: launched and placed by the tool.
+  void managedWindow() {
+    run({tool_, "xterm"});
+    windows_ = 1;
+  }
+
+  ~Bench() {
+    for (pid_t pid : fillers_) ::kill(pid, SIGTERM);
+    i3_.request(0, "[con_mark=\"^i3swoop$\"] kill");
+    for (pid_t pid : fillers_) waitpid(pid, nullptr, 0);
+  }
+
+ private:
+  // Adds lightweight windows, ten to a workspace beside the first, up to
+  // `windows` in all.
+  void fill(int windows) {
+    I3 events(path_);
+    events.request(2, "[\"window\"]");
+    for (; windows_ < windows; windows_++) {
+      i3_.request(0, "workspace " + std::to_string(2 + windows_ / 10));
+      fillers_.push_back(start({"xev", "-name", "filler"}));
+      while (newWindowId(events.next()) == 0) {
+      }
+    }
+    i3_.request(0, "workspace 1");
+  }
+
+  double xtermFirstNew() {
+    I3 events(path_);
+    events.request(2, "[\"window\"]");
+    auto t0 = Clock::now();
+    pid_t pid = start({"xterm"});
+    int64_t id;
+    while ((id = newWindowId(events.next())) == 0) {
+    }
+    double ms = msSince(t0);
+    i3_.request(0, "[con_id=" + std::to_string(id) + "] kill");
+    waitpid(pid, nullptr, 0);
+    return ms;
+  }
+
+  double toolLaunch(int n) {
+    std::string suffix = "launch" + std::to_string(n);
+    double ms = run({tool_, "-m", suffix, "xterm"}).ms;
+    i3_.request(0, "[con_mark=\"^i3swoop" + suffix + "$\"] kill");
+    return ms;
+  }
+
+  static double sevenSocketPaths() {
+    auto t0 = Clock::now();
+    for (int i = 0; i < 7; i++) run({"i3", "--get-socketpath"});
+    return msSince(t0);
+  }
+
+  std::string tool_;
+  std::string python_;
+  int rounds_;
+  std::string path_;
+  I3 i3_;
+  int windows_ = 0;
+  std::vector<pid_t> fillers_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) die("usage: driver TOOL PYTHON_SCRIPT [ROUNDS]");
+  // The tool's launched xterms outlive it; as their subreaper we reap them.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  Bench bench(argv[1], argv[2], argc > 3 ? std::atoi(argv[3]) : 51);
+  bench.launchOverhead();
+  bench.managedWindow();
+  for (int windows : {1, 50, 200}) bench.toggle(windows);
+}

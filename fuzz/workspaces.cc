@@ -1,0 +1,14 @@
+// The workspace list as the tool reads it: the input is the payload of i3's
+// answer to get_workspaces, framed and read back over a socket.
+#include <cstdint>
+#include <string_view>
+
+#include "feed.h"
+#include "ipc/workspaces.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Feed feed(replyFrame(ipc::I3GetWorkspaces, std::string_view(reinterpret_cast<const char*>(data), size)));
+  auto workspaces = ipc::GetWorkspaces(feed.socket());
+  (void)workspaces;
+  return 0;
+}
