@@ -1,0 +1,286 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <stdexcept>
+#include <vector>
+
+#include "con.h"
+#include "ipc/socket.h"
+#include "test_trees.h"
+#include "testing/fake_i3.h"
+
+namespace {
+
+using testing_i3::FakeI3;
+using testing_i3::Request;
+
+constexpr const char* kTilingError = "Failed to find appropriate tiling containers for resize operation";
+
+std::string workspace(bool focused, int x, int y, int width, int height) {
+  return R"({"num":1,"name":"1","visible":true,"focused":)" + std::string(focused ? "true" : "false") +
+         R"(,"rect":{"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"width":)" +
+         std::to_string(width) + R"(,"height":)" + std::to_string(height) + R"(},"output":"screen"})";
+}
+
+const std::string kWorkspaces = "[" + workspace(true, 0, 30, 800, 600) + "]";
+
+// The tree after the placement: the window marked `mark`, if any, floating
+// in the scratchpad `height` pixels tall.
+std::string treeWith(const std::optional<std::string>& mark, int64_t height) {
+  if (!mark) return treeJson({});
+  return treeJson({{.id = 6, .marks = {*mark}, .height = height, .floating = true}});
+}
+
+std::string failure(const std::string& error) {
+  return error.empty() ? R"([{"success":false}])" : R"([{"success":false,"error":")" + error + R"("}])";
+}
+
+// How the fake answers the placement's requests.
+struct Script {
+  std::string workspaces = kWorkspaces;
+  std::optional<std::string> windowMark = "i3swoop";  // none: the window is gone from the tree
+  int64_t windowHeight = 150;
+  std::vector<std::string> placementReplies{};  // to the first sends of the first command; then success
+  std::vector<std::string> shrinkReplies{};
+  std::string treeReply{};  // sent instead of the tree when set
+};
+
+std::vector<std::string> times(int n, const std::string& reply) { return std::vector<std::string>(n, reply); }
+
+// A main connection to a fresh fake i3 that follows a Script.
+struct PlacementRun {
+  explicit PlacementRun(Script script) {
+    auto sends = std::make_shared<std::map<std::string, size_t>>();  // per command text
+    fake.onRequest([script, sends](const Request& request) -> std::optional<std::string> {
+      switch (request.type) {
+        case ipc::I3GetWorkspaces: return FakeI3::frame(request.type, script.workspaces);
+        case ipc::I3GetTree:
+          return FakeI3::frame(request.type, script.treeReply.empty()
+                                                 ? treeWith(script.windowMark, script.windowHeight)
+                                                 : script.treeReply);
+        case ipc::I3Command: {
+          size_t sent = (*sends)[request.payload]++;  // one connection, one server thread
+          const auto& replies = request.payload.ends_with("resize shrink height") ? script.shrinkReplies
+                                                                                  : script.placementReplies;
+          return FakeI3::frame(0, sent < replies.size() ? replies[sent] : R"([{"success":true}])");
+        }
+      }
+      return std::nullopt;
+    });
+    auto connected = ipc::GetIPCSocket();
+    if (!connected) throw std::runtime_error(connected.error().text);
+    socket = std::move(*connected);
+  }
+
+  void position(const std::string& mark, int64_t pos, double ratio) { con{socket.get()}.position(mark, pos, ratio); }
+
+  std::vector<int32_t> types() const {
+    std::vector<int32_t> out;
+    for (const auto& r : fake.requests()) out.push_back(r.type);
+    return out;
+  }
+
+  std::vector<std::string> commands() const {
+    std::vector<std::string> out;
+    for (const auto& r : fake.requests()) {
+      if (r.type == ipc::I3Command) out.push_back(r.payload);
+    }
+    return out;
+  }
+
+  int shrinkSends() const {
+    int n = 0;
+    for (const auto& c : commands()) n += c.ends_with("resize shrink height");
+    return n;
+  }
+  int placementSends() const { return static_cast<int>(commands().size()) - shrinkSends(); }
+
+  FakeI3 fake;
+  std::unique_ptr<ipc::IPCSocket> socket;
+};
+
+std::string placement(const std::string& criterion, const std::string& geometry) {
+  return criterion + ", \n\t\t\tresize set " + geometry + "px,\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show";
+}
+
+// "W px H px,\n\t\t\tmove absolute position Xpx Y": the middle of the first command.
+std::string geometry(const std::string& w, const std::string& h, const std::string& x, const std::string& y) {
+  return w + " px " + h + " px,\n\t\t\tmove absolute position " + x + "px " + y;
+}
+
+TEST(Placement, SendsTheCompositeCommandByteForByte) {
+  PlacementRun run({});
+  run.position("", TOP, 0.25);
+  EXPECT_THAT(run.commands(), ::testing::ElementsAre("[con_mark=\"^i3swoop$\"], \n"
+                                                     "\t\t\tresize set 800 px 150 px,\n"
+                                                     "\t\t\tmove absolute position 0px 30px,\n"
+                                                     "\t\t\tmove scratchpad,\n"
+                                                     "\t\t\tscratchpad show"));
+  // The window came out exactly as tall as asked: no shrink.
+  EXPECT_EQ(run.types(), (std::vector<int32_t>{ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree}));
+}
+
+struct GeometryCase {
+  const char* name;
+  int64_t pos;
+  double ratio;
+  std::string workspaces;
+  std::string geometry;
+};
+
+TEST(Placement, GeometryFollowsTheEdgeAndTruncatesTowardZero) {
+  const std::string max = std::to_string(std::numeric_limits<int64_t>::max());
+  const std::string min = std::to_string(std::numeric_limits<int64_t>::min());
+  const std::string unfocusedFirst =
+      "[" + workspace(false, 9, 9, 99, 99) + "," + workspace(true, 0, 30, 800, 600) + "]";
+  const GeometryCase cases[] = {
+      {"top", TOP, 0.25, kWorkspaces, geometry("800", "150", "0", "30")},
+      {"bottom", BOTTOM, 0.25, kWorkspaces, geometry("800", "150", "0", "480")},
+      {"left", LEFT, 0.25, kWorkspaces, geometry("200", "600", "0", "30")},
+      {"right", RIGHT, 0.25, kWorkspaces, geometry("200", "600", "600", "30")},
+      {"the first focused workspace counts", TOP, 0.25, unfocusedFirst, geometry("800", "150", "0", "30")},
+      // 100 * 0.29 is 28.999999999999996 in binary floating point.
+      {"0.29 of 100", TOP, 0.29, "[" + workspace(true, 0, 0, 800, 100) + "]", geometry("800", "28", "0", "0")},
+      {"a negative product", BOTTOM, -0.25, "[" + workspace(true, 0, 0, 800, 601) + "]",
+       geometry("800", "-150", "0", "751")},
+      {"not clamped", RIGHT, 1.5, kWorkspaces, geometry("1200", "600", "-400", "30")},
+      {"no focused workspace", RIGHT, 0.25, "[" + workspace(false, 0, 30, 800, 600) + "]",
+       geometry("0", "0", "0", "0")},
+      {"no workspaces at all", BOTTOM, 0.25, "[]", geometry("0", "0", "0", "0")},
+      {"a NaN ratio", BOTTOM, std::nan(""), kWorkspaces, geometry("800", "0", "0", "630")},
+      {"an infinite ratio", TOP, INFINITY, kWorkspaces, geometry("800", max, "0", "30")},
+      {"a far edge beyond the range", BOTTOM, -INFINITY, kWorkspaces, geometry("800", min, "0", max)},
+      {"a product beyond the range", LEFT, 1e300, kWorkspaces, geometry(max, "600", "0", "30")},
+      {"a huge negative product", RIGHT, -1e300, kWorkspaces, geometry(min, "600", max, "30")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.workspaces = c.workspaces, .windowHeight = 0});
+    run.position("", c.pos, c.ratio);
+    ASSERT_FALSE(run.commands().empty());
+    EXPECT_EQ(run.commands()[0], placement("[con_mark=\"^i3swoop$\"]", c.geometry));
+  }
+}
+
+struct ShrinkCase {
+  const char* name;
+  int64_t pos;
+  std::optional<std::string> windowMark;
+  int64_t windowHeight;
+  bool shrinks;
+};
+
+TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
+  // Workspace 800x600 and ratio 0.25: 150 high at the top, all 600 at the left.
+  const ShrinkCase cases[] = {
+      {"taller", TOP, "i3swoop", 151, true},
+      {"as tall", TOP, "i3swoop", 150, false},
+      {"shorter", TOP, "i3swoop", 137, false},
+      {"left edge, taller than the workspace", LEFT, "i3swoop", 601, true},
+      {"left edge, the workspace's height", LEFT, "i3swoop", 600, false},
+      {"window gone before the check", TOP, std::nullopt, 0, false},
+      {"only a window with a longer mark", TOP, "i3swoopx", 900, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.windowMark = c.windowMark, .windowHeight = c.windowHeight});
+    run.position("", c.pos, 0.25);
+    std::vector<int32_t> expected = {ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree};
+    if (c.shrinks) expected.push_back(ipc::I3Command);
+    EXPECT_EQ(run.types(), expected);
+    if (c.shrinks) {
+      EXPECT_EQ(run.commands().back(), "[con_mark=\"^i3swoop$\"] resize shrink height");
+    }
+  }
+}
+
+TEST(Placement, SelectsExactlyTheMarkWhateverTheSuffixHolds) {
+  const std::string suffix = R"(a"b\c, d; e(f)*.[g]{2}|^$?+)";
+  PlacementRun run({.windowMark = "i3swoop" + suffix, .windowHeight = 151});
+  run.position(suffix, TOP, 0.25);
+  const std::string criterion =
+      R"([con_mark="^i3swoopa\"b\\\\c, d; e\\(f\\)\\*\\.\\[g\\]\\{2\\}\\|\\^\\$\\?\\+$"])";
+  EXPECT_THAT(run.commands(), ::testing::ElementsAre(placement(criterion, geometry("800", "150", "0", "30")),
+                                                     criterion + " resize shrink height"));
+}
+
+struct RetryCase {
+  const char* name;
+  Script script;
+  int placementSends;
+  int shrinkSends;
+};
+
+TEST(Placement, ResendsEachCommandUntilAcceptedCountingAfresh) {
+  const RetryCase cases[] = {
+      {"accepted at once", {}, 1, 0},
+      {"11 errors, then accepted", {.placementReplies = times(11, failure(kTilingError))}, 12, 0},
+      {"refusals without an error text", {.placementReplies = times(5, failure(""))}, 6, 0},
+      {"replies that do not decode", {.placementReplies = times(3, "not json")}, 4, 0},
+      {"an error beside success at first", {.placementReplies = {R"([{"success":true,"error":"x"}])"}}, 1, 0},
+      {"the shrink's count starts again",
+       {.windowHeight = 151, .placementReplies = times(11, failure(kTilingError)),
+        .shrinkReplies = times(11, failure("shrink refused"))},
+       12, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run(c.script);
+    run.position("", TOP, 0.25);
+    EXPECT_EQ(run.placementSends(), c.placementSends);
+    EXPECT_EQ(run.shrinkSends(), c.shrinkSends);
+    EXPECT_EQ(run.types().back() == ipc::I3GetTree, c.shrinkSends == 0);
+  }
+}
+
+struct StopCase {
+  const char* name;
+  Script script;
+  int64_t pos;
+  std::string message;  // what follows "panic: "
+  int placementSends;
+  int shrinkSends;
+};
+
+// The stops end the process, so each runs in a forked child; the fake keeps
+// serving from this process and counts what the child sent.
+TEST(PlacementDeathTest, StopsTheRunOnlyWhereRetryingCannotHelp) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string placementText = R"("[con_mark=\"^i3swoop$\"], \n\t\t\tresize set 800 px 150 px,)"
+                                    R"(\n\t\t\tmove absolute position 0px 30px,\n\t\t\tmove scratchpad,)"
+                                    R"(\n\t\t\tscratchpad show")";
+  const StopCase cases[] = {
+      {"an error on every send", {.placementReplies = times(99, failure(kTilingError))}, TOP, kTilingError, 12, 0},
+      {"an error on the 12th send even beside success",
+       {.placementReplies = [] {
+          auto replies = times(11, failure(""));
+          replies.push_back(R"([{"success":true,"error":"late"}])");
+          return replies;
+        }()},
+       TOP, "late", 12, 0},
+      {"refused without an error text every time", {.placementReplies = times(99, failure(""))}, TOP,
+       "i3 did not accept the command after 12 attempts: " + placementText, 12, 0},
+      {"the shrink fails every time", {.windowHeight = 151, .shrinkReplies = times(99, failure("shrink refused"))},
+       TOP, "shrink refused", 1, 12},
+      {"position code 4", {}, 4, "unsupported position", 0, 0},
+      {"position code -1", {}, -1, "unsupported position", 0, 0},
+      {"a workspace list that does not decode", {.workspaces = "[{"}, TOP, "", 0, 0},
+      {"a tree that does not decode", {.treeReply = "{"}, TOP, "", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run(c.script);
+    EXPECT_EXIT(run.position("", c.pos, 0.25), ::testing::ExitedWithCode(2),
+                ::testing::StartsWith("panic: " + c.message));
+    EXPECT_EQ(run.placementSends(), c.placementSends);
+    EXPECT_EQ(run.shrinkSends(), c.shrinkSends);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,530 @@
+// The toggle as a user meets it: the built tool run against a fake i3, with
+// a managed program that records how it was started. The launch branch ends
+// the tool's process, so the tool always runs as a child here.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ipc/socket.h"
+#include "test_trees.h"
+#include "testing/fake_i3.h"
+#include "wait_counter.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_i3::FakeI3;
+using testing_i3::Request;
+using namespace std::chrono_literals;
+
+constexpr auto kBound = 10s;  // for each wait on the tool; nothing here should take long
+constexpr uint32_t kWindowEventFrame = 0x80000003;
+constexpr uint32_t kWorkspaceEventFrame = 0x80000000;
+constexpr int64_t kNewId = 94131184653536;  // the container id of i3's sample event
+constexpr const char* kOk = R"([{"success":true}])";
+constexpr int kLeakedFd = 7;  // open in the tool without close-on-exec
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool eventually(const std::function<bool()>& ready) {
+  for (auto deadline = std::chrono::steady_clock::now() + kBound; std::chrono::steady_clock::now() < deadline;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return ready();
+}
+
+// A window event as i3 4.22 sends it for a new xterm, with `change` and `id`.
+std::string windowEvent(const std::string& change, int64_t id) {
+  return R"({"change":)" + jsonString(change) + R"(,"container":{"id":)" + std::to_string(id) +
+         R"(,"type":"con","orientation":"none","scratchpad_state":"none","percent":1.0,"urgent":false,)"
+         R"("marks":[],"focused":false,"output":"screen","layout":"splith","workspace_layout":"default",)"
+         R"("last_split_layout":"splith","border":"normal","current_border_width":2,)"
+         R"("rect":{"x":0,"y":0,"width":1280,"height":800},"deco_rect":{"x":0,"y":0,"width":1280,"height":18},)"
+         R"("actual_deco_rect":{"x":0,"y":0,"width":1280,"height":18},)"
+         R"("window_rect":{"x":2,"y":18,"width":1274,"height":778},"geometry":{"x":0,"y":0,"width":484,"height":316},)"
+         R"("name":"xterm","window_icon_padding":-1,"window":6291468,"window_type":"unknown",)"
+         R"("window_properties":{"class":"XTerm","instance":"xterm","machine":"vm","title":"xterm",)"
+         R"("transient_for":null},"nodes":[],"floating_nodes":[],"focus":[],"fullscreen_mode":0,"sticky":false,)"
+         R"("floating":"auto_off","swallows":[]}})";
+}
+
+// The texts of the log lines on `err`; any other line comes back whole, so
+// that stray output shows in a comparison.
+std::vector<std::string> logTexts(const std::string& err) {
+  static const std::regex stamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} (.*)$)");
+  std::vector<std::string> out;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    out.push_back(std::regex_match(line, m, stamp) ? m[1].str() : line);
+  }
+  return out;
+}
+
+// What the fake i3 answers.
+struct Scene {
+  std::vector<TestWindow> before{};  // the tree of the tool's first request
+  // Later trees: the new window, marked and placed, as tall as asked.
+  std::vector<TestWindow> after = {{.id = kNewId, .marks = {"i3swoop"}, .height = 200, .floating = true}};
+  std::string showReply = kOk;
+  std::string markReply = kOk;
+};
+
+// One run of the tool against a fresh fake i3, in a directory of its own
+// that holds the managed program and what it records.
+class Session {
+ public:
+  explicit Session(Scene scene = {}) {
+    char templ[] = "/tmp/i3swoop-toggle-XXXXXX";
+    if (!::mkdtemp(templ)) throw std::runtime_error("mkdtemp");
+    dir_ = templ;
+    writeProgram(program());
+    auto trees = std::make_shared<int>(0);
+    fake.onRequest([scene, trees](const Request& r) -> std::optional<std::string> {
+      if (r.type == ipc::I3GetTree) return FakeI3::frame(r.type, treeJson((*trees)++ == 0 ? scene.before : scene.after));
+      if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
+      if (r.payload.starts_with("[con_id=")) return FakeI3::frame(r.type, scene.markReply);
+      if (r.payload.find("resize") == std::string::npos) return FakeI3::frame(r.type, scene.showReply);
+      return FakeI3::frame(r.type, kOk);
+    });
+  }
+
+  ~Session() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  const std::string& dir() const { return dir_; }
+  std::string program() const { return dir_ + "/program"; }
+  std::string recordPath() const { return dir_ + "/record"; }
+
+  // A bash script that writes its arguments, working directory, one
+  // environment variable, its open descriptors and its signal masks to
+  // `record`. Its own descriptor 255 holds the script.
+  void writeProgram(const std::string& path) const {
+    std::string rec = recordPath() + ".tmp";
+    std::ofstream(path) << "#!/bin/bash\n"
+                        << "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " << rec << "\n"
+                        << "echo \"cwd $PWD\" >> " << rec << "\n"
+                        << "echo \"probe $I3SWOOP_TEST_PROBE\" >> " << rec << "\n"
+                        << "ls -l /proc/$$/fd >> " << rec << "\n"
+                        << "grep -E '^Sig(Blk|Ign)' /proc/self/status >> " << rec << "\n"
+                        << "mv " << rec << " " << recordPath() << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  // Starts the tool with `args`, in this directory, with one descriptor open
+  // that is not close-on-exec, SIGUSR1 ignored and SIGUSR2 blocked: the
+  // child must get none of that.
+  void start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {I3SWOOP_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::string probe = "I3SWOOP_TEST_PROBE=inherited";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(probe.data());
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, kLeakedFd, "/dev/zero", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    posix_spawnattr_setsigmask(&attr, &blocked);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    auto previous = ::signal(SIGUSR1, SIG_IGN);  // an ignored disposition is inherited
+    int err = posix_spawn(&pid_, cargv[0], &actions, &attr, cargv.data(), env.data());
+    ::signal(SIGUSR1, previous);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) throw std::runtime_error("cannot start " + argv[0]);
+  }
+
+  // The exit status, or -1 when the tool did not end in time (it is killed).
+  int finish() {
+    int status = 0;
+    bool ended = eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    if (!ended) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  bool launched() const {
+    return eventually([&] { return std::filesystem::exists(recordPath()); });
+  }
+  std::string record() const { return readFile(recordPath()); }
+  std::string out() const { return readFile(dir_ + "/stdout"); }
+  std::string err() const { return readFile(dir_ + "/stderr"); }
+
+  // The connection whose subscription asked for window events.
+  int windowConnection() const {
+    for (const auto& r : fake.requests()) {
+      if (r.type == ipc::I3Subscribe && r.payload == R"(["window"])") return r.connection;
+    }
+    throw std::runtime_error("no window subscription");
+  }
+
+  void sendWindowEvent(const std::string& change, int64_t id) {
+    fake.send(windowConnection(), FakeI3::frame(kWindowEventFrame, windowEvent(change, id)));
+  }
+
+  std::vector<std::string> commands() const {
+    std::vector<std::string> out;
+    for (const auto& r : fake.requests()) {
+      if (r.type == ipc::I3Command) out.push_back(r.payload);
+    }
+    return out;
+  }
+
+  // Sends the "new" event until the tool marks a window: an event that
+  // comes while the tool is not waiting is lost, as with i3.
+  bool newWindow(int64_t id = kNewId) {
+    auto marked = [&] {
+      for (const auto& c : commands()) {
+        if (c.starts_with("[con_id=")) return true;
+      }
+      return false;
+    };
+    for (int attempt = 0; attempt < 20 && !marked(); ++attempt) {
+      sendWindowEvent("new", id);
+      for (int i = 0; i < 100 && !marked(); ++i) std::this_thread::sleep_for(5ms);
+    }
+    return marked();
+  }
+
+  FakeI3 fake;
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+// The criterion that selects exactly the mark "i3swoop" + suffix.
+const std::string kDefaultCriterion = R"([con_mark="^i3swoop$"])";
+
+std::string placementAtTheTop(const std::string& criterion) {
+  return criterion +
+         ", \n\t\t\tresize set 1280 px 200 px,\n\t\t\tmove absolute position 0px 0px,\n\t\t\tmove scratchpad,"
+         "\n\t\t\tscratchpad show";
+}
+
+struct ShowCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<TestWindow> windows;
+  std::string show;  // the command sent; empty: the window is not found and the program is launched
+};
+
+TEST(ToggleShow, ShowsOnlyTheWindowThatBearsExactlyTheMark) {
+  const std::string odd = R"(a"b\c, d; e(f)*.[g]{2}|^$?+)";
+  const ShowCase cases[] = {
+      {"default mark, tiled", {}, {{.id = 10, .marks = {"i3swoop"}}}, kDefaultCriterion + ", scratchpad show"},
+      {"default mark, in the scratchpad", {}, {{.id = 10, .marks = {"i3swoop"}, .floating = true}},
+       kDefaultCriterion + ", scratchpad show"},
+      {"one mark among several", {}, {{.id = 10, .marks = {"other", "i3swoop"}}},
+       kDefaultCriterion + ", scratchpad show"},
+      {"with a suffix", {"-m", "conky"}, {{.id = 10, .marks = {"i3swoop"}}, {.id = 11, .marks = {"i3swoopconky"}}},
+       R"([con_mark="^i3swoopconky$"], scratchpad show)"},
+      {"a suffix with quotes, backslashes, commas and regex characters", {"-m", odd},
+       {{.id = 10, .marks = {"i3swoop" + odd}, .floating = true}},
+       R"([con_mark="^i3swoopa\"b\\\\c, d; e\\(f\\)\\*\\.\\[g\\]\\{2\\}\\|\\^\\$\\?\\+$"], scratchpad show)"},
+      {"the suffix's window is missing", {"-m", "conky"}, {{.id = 10, .marks = {"i3swoop"}}}, ""},
+      {"only a suffixed window without a suffix", {}, {{.id = 10, .marks = {"i3swoopconky"}}}, ""},
+      {"a longer mark that starts with it", {}, {{.id = 10, .marks = {"xi3swoop", "i3swoop2"}}}, ""},
+      {"case differs", {}, {{.id = 10, .marks = {"I3swoop"}}}, ""},
+      {"case of the suffix differs", {"-m", "Conky"}, {{.id = 10, .marks = {"i3swoopconky"}}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.before = c.windows});
+    auto args = c.options;
+    args.insert(args.end(), {"--", session.program()});
+    session.start(args);
+    if (c.show.empty()) {
+      ASSERT_TRUE(session.launched());
+      ASSERT_TRUE(session.newWindow());
+      EXPECT_EQ(session.finish(), 0);
+      EXPECT_THAT(session.commands(), ::testing::Not(::testing::Contains(::testing::EndsWith("], scratchpad show"))));
+      continue;
+    }
+    EXPECT_EQ(session.finish(), 0);
+    auto requests = session.fake.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].type, ipc::I3GetTree);
+    EXPECT_EQ(requests[1].type, ipc::I3Command);
+    EXPECT_EQ(requests[1].payload, c.show);
+    EXPECT_EQ(session.fake.connections(), 1);
+    EXPECT_FALSE(std::filesystem::exists(session.recordPath()));
+    EXPECT_EQ(session.err(), "");
+  }
+}
+
+TEST(ToggleShow, ARejectedShowIsLoggedWithTheCommandAndTheRunStillSucceeds) {
+  for (std::string reply : {R"([{"success":false}])", R"([{"success":false,"error":"no such window"}])"}) {
+    SCOPED_TRACE(reply);
+    Session session({.before = {{.id = 10, .marks = {"i3swoop"}}}, .showReply = reply});
+    session.start({"--", session.program()});
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("ERROR " + kDefaultCriterion + ", scratchpad show"));
+    EXPECT_EQ(session.fake.connections(), 1);
+  }
+}
+
+struct LaunchCase {
+  const char* name;
+  int64_t placedHeight;  // of the window in the tree after the placement
+  bool shrinks;
+};
+
+TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
+  const LaunchCase cases[] = {{"as tall as asked", 200, false}, {"taller than asked", 213, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.after = {{.id = kNewId, .marks = {"i3swoop"}, .height = c.placedHeight, .floating = true}}});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    // Changes other than "new" are logged; an event whose details are not a
+    // window's is passed over in silence.
+    session.sendWindowEvent("focus", 77);
+    ASSERT_TRUE(eventually([&] { return logTexts(session.err()).size() == 1; }));
+    session.sendWindowEvent("title", 77);
+    ASSERT_TRUE(eventually([&] { return logTexts(session.err()).size() == 2; }));
+    session.fake.send(session.windowConnection(),
+                      FakeI3::frame(kWorkspaceEventFrame, R"({"change":"focus","current":null,"old":null})"));
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 0);
+
+    std::vector<std::tuple<int, int32_t, std::string>> expected = {{0, ipc::I3GetTree, ""}};
+    const char* names[] = {"workspace", "output", "mode", "window", "barconfig_update", "binding"};
+    for (int k = 0; k < 6; ++k) expected.emplace_back(k + 1, ipc::I3Subscribe, std::string("[\"") + names[k] + "\"]");
+    expected.emplace_back(0, ipc::I3Command, "[con_id=94131184653536], mark \"i3swoop\"");
+    expected.emplace_back(0, ipc::I3GetWorkspaces, "");
+    expected.emplace_back(0, ipc::I3Command, placementAtTheTop(kDefaultCriterion));
+    expected.emplace_back(0, ipc::I3GetTree, "");
+    if (c.shrinks) expected.emplace_back(0, ipc::I3Command, kDefaultCriterion + " resize shrink height");
+    std::vector<std::tuple<int, int32_t, std::string>> actual;
+    for (const auto& r : session.fake.requests()) actual.emplace_back(r.connection, r.type, r.payload);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(session.fake.connections(), 7);
+    EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = focus", "change = title"));
+    EXPECT_EQ(session.out(), "");
+  }
+}
+
+struct MarkCase {
+  const char* name;
+  std::string suffix;
+  std::string mark;       // the mark command
+  std::string criterion;  // of the placement
+};
+
+TEST(ToggleLaunch, MarksWithAQuotedNameThatCannotEndTheCommand) {
+  const MarkCase cases[] = {
+      {"no suffix", "", R"([con_id=94131184653536], mark "i3swoop")", kDefaultCriterion},
+      {"a comma and a command", "x, kill", R"([con_id=94131184653536], mark "i3swoopx, kill")",
+       R"([con_mark="^i3swoopx, kill$"])"},
+      {"a semicolon and a line end", "a;b\nc", "[con_id=94131184653536], mark \"i3swoopa;b\nc\"",
+       "[con_mark=\"^i3swoopa;b\nc$\"]"},
+      {"quotes and backslashes", R"(q"\z)", R"([con_id=94131184653536], mark "i3swoopq\"\\z")",
+       R"([con_mark="^i3swoopq\"\\\\z$"])"},
+      {"regex characters", "(g)*", R"([con_id=94131184653536], mark "i3swoop(g)*")",
+       R"([con_mark="^i3swoop\\(g\\)\\*$"])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    session.start({"-m", c.suffix, "--", session.program()});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 0);
+    // No window in the tree after the placement is taller than asked: no shrink.
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(c.mark, placementAtTheTop(c.criterion)));
+  }
+}
+
+TEST(ToggleLaunch, TheFirstNewWindowIsTakenWhoeverMadeIt) {
+  Session session;
+  session.start({"--", session.program()});
+  ASSERT_TRUE(session.launched());
+  ASSERT_TRUE(session.newWindow(111));  // another program's window came first
+  session.sendWindowEvent("new", kNewId);
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=111], mark "i3swoop")",
+                                                         placementAtTheTop(kDefaultCriterion)));
+}
+
+TEST(ToggleLaunch, TheMarkVerdictCountsOnlyWhenItCarriesAnError) {
+  {
+    Session session({.markReply = R"([{"success":false}])"});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.commands().size(), 2u);  // placed all the same
+  }
+  {
+    Session session({.markReply = R"([{"success":false,"error":"Given criteria don't match a window"}])"});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 2);
+    EXPECT_THAT(session.err(), ::testing::StartsWith("panic: Given criteria don't match a window\n\n"));
+    EXPECT_EQ(session.commands().size(), 1u);
+  }
+}
+
+TEST(ToggleLaunch, StopsWhenI3GoesAwayWhileWaitingForTheWindow) {
+  for (bool everyConnection : {false, true}) {
+    SCOPED_TRACE(everyConnection ? "i3 gone" : "the window event connection gone");
+    Session session;
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    if (everyConnection) {
+      for (int k = 0; k < session.fake.connections(); ++k) session.fake.closeConnection(k);
+    } else {
+      session.fake.closeConnection(session.windowConnection());
+    }
+    EXPECT_EQ(session.finish(), 2);
+    EXPECT_THAT(session.err(),
+                ::testing::StartsWith("panic: lost the connection to i3 while waiting for the new window\n\n"));
+    EXPECT_THAT(session.commands(), std::vector<std::string>{});
+  }
+}
+
+struct ChildCase {
+  const char* name;
+  std::vector<std::string> args;    // after the tool's options; "PROGRAM" stands for the recording script
+  std::string onPath;               // when set, the script is put on PATH under this name
+  std::vector<std::string> argv;    // what the program received after its name
+};
+
+TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
+  const ChildCase cases[] = {
+      {"no arguments", {"--", "PROGRAM"}, "", {}},
+      {"arguments kept apart and in order", {"--", "PROGRAM", "a b", "", "-x", "--"}, "", {"a b", "", "-x", "--"}},
+      {"found on PATH", {"swoop-recorder", "one"}, "swoop-recorder", {"one"}},
+      {"the default terminal", {}, "i3-sensible-terminal", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    if (!c.onPath.empty()) session.writeProgram(session.fake.binDir() + "/" + c.onPath);
+    auto args = c.args;
+    for (auto& a : args) {
+      if (a == "PROGRAM") a = session.program();
+    }
+    session.start(args);
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 0);
+
+    std::string expected;
+    for (const auto& a : c.argv) expected += "[" + a + "]\n";
+    expected += "cwd " + session.dir() + "\nprobe inherited\n";
+    std::string record = session.record();
+    ASSERT_TRUE(record.starts_with(expected)) << record;
+    // Descriptors: the three streams on /dev/null, and only bash's own hold on its script.
+    std::map<int, std::string> fds;
+    static const std::regex fdLine(R"( (\d+) -> (.*)$)");
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, fdLine)) fds[std::stoi(m[1])] = m[2];
+    }
+    std::string script = c.onPath.empty() ? session.program() : session.fake.binDir() + "/" + c.onPath;
+    EXPECT_EQ(fds, (std::map<int, std::string>{{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}, {255, script}}));
+    // Nothing blocked, nothing ignored -- except signals 32 and 33, which
+    // glibc's posix_spawn sets to ignored in every child it starts and which
+    // its interface cannot name.
+    std::smatch masks;
+    ASSERT_TRUE(std::regex_search(record, masks, std::regex("SigBlk:\t([0-9a-f]+)\nSigIgn:\t([0-9a-f]+)\n")));
+    EXPECT_EQ(std::stoull(masks[1], nullptr, 16), 0u);
+    EXPECT_EQ(std::stoull(masks[2], nullptr, 16) & ~0x180000000ull, 0u) << masks[2];
+  }
+}
+
+TEST(ToggleLaunch, AProgramThatCannotStartStopsTheRunWithNothingMarked) {
+  struct {
+    const char* name;
+    std::string program;
+    std::string message;
+  } cases[] = {
+      {"not on PATH", "no-such-program-for-i3swoop",
+       R"(panic: exec: "no-such-program-for-i3swoop": executable file not found in $PATH)"},
+      {"not executable", "plain", "panic: fork/exec DIR/plain: permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    std::ofstream(session.dir() + "/plain") << "#!/bin/sh\n";  // without an execute bit
+    session.start({"--", c.program == "plain" ? session.dir() + "/plain" : c.program});
+    EXPECT_EQ(session.finish(), 2);
+    std::string message = std::regex_replace(c.message, std::regex("DIR"), session.dir());
+    EXPECT_THAT(session.err(), ::testing::StartsWith(message + "\n\n"));
+    EXPECT_THAT(session.commands(), std::vector<std::string>{});
+    EXPECT_EQ(session.fake.connections(), 7);  // the listener was up before the launch
+  }
+}
+
+// The window-wait thread may finish before the main flow adds the
+// completion's count (a window that appears the instant it is ready); the
+// main flow must not sleep past it.
+TEST(ToggleSignals, ACompletionBeforeTheSecondAddStillReleasesTheWait) {
+  WaitCounter counter;
+  counter.add(1);
+  counter.done();  // ready
+  counter.wait();
+  counter.done();  // complete, early
+  counter.add(1);
+  auto released = std::async(std::launch::async, [&] { counter.wait(); });
+  EXPECT_EQ(released.wait_for(kBound), std::future_status::ready);
+}
+
+}  // namespace
