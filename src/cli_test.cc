@@ -335,9 +335,10 @@ TEST_F(CommandLine, ReachesTheConnection) {
   }
 }
 
-// With an i3 to talk to, a run that passes the command line connects once
-// and ends with status 0, writing nothing. The fake shows a window that
-// bears the run's mark, so the toggle controller takes its short branch.
+// With an i3 to talk to, a run that passes the command line connects once,
+// hands the mark to the toggle controller and ends with status 0, writing
+// nothing. The fake shows a window that bears the run's mark, so the
+// controller takes its short branch: the tree, then one show command.
 TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
   struct Case {
     std::vector<std::string> args;
@@ -363,6 +364,11 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(i3.connections(), 1);
+    auto requests = i3.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].type, 4);
+    EXPECT_EQ(requests[1].type, 0);
+    EXPECT_NE(requests[1].payload.find(c.markName), std::string::npos) << requests[1].payload;
   }
 }
 
