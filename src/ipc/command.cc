@@ -1,0 +1,31 @@
+#include "ipc/command.h"
+
+#include <vector>
+
+#include "ipc/json.h"
+#include "ipc/socket.h"
+
+namespace ipc {
+
+static std::span<const json::Field<commandReply>> jsonFields(const commandReply&) {
+  static const json::Field<commandReply> table[] = {
+      json::field("success", &commandReply::Success),
+      json::field("error", &commandReply::Error),
+  };
+  return table;
+}
+
+CommandResult Command(IPCSocket& socket, std::string_view action) {
+  Result<std::string> reply = socket.Raw(I3Command, action);
+  if (!reply) return {false, reply.error()};
+  std::vector<commandReply> replies;
+  if (Result<void> decoded = json::decode(*reply, replies); !decoded) return {false, decoded.error()};
+  if (replies.empty()) return {true, std::nullopt};
+  // i3 answers each command of the action; the first one speaks for all.
+  const commandReply& first = replies.front();
+  CommandResult result{first.Success, std::nullopt};
+  if (!first.Error.empty()) result.error = ::Error{ErrorKind::Command, first.Error};
+  return result;
+}
+
+}  // namespace ipc
