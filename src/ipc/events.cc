@@ -1,0 +1,85 @@
+// The detail records of i3's events and how a payload becomes one.
+#include <variant>
+
+#include "ipc/events.h"
+#include "ipc/json.h"
+#include "ipc/subscribe.h"
+#include "stop.h"
+
+namespace ipc {
+
+std::span<const json::Field<subscribeReply>> jsonFields(const subscribeReply&) {
+  static const json::Field<subscribeReply> table[] = {json::field("success", &subscribeReply::Success)};
+  return table;
+}
+
+static std::span<const json::Field<BaseEvent>> jsonFields(const BaseEvent&) {
+  static const json::Field<BaseEvent> table[] = {json::field("change", &BaseEvent::Change)};
+  return table;
+}
+
+static std::span<const json::Field<WorkspaceEvent>> jsonFields(const WorkspaceEvent&) {
+  static const json::Field<WorkspaceEvent> table[] = {
+      json::field("change", &WorkspaceEvent::Change),
+      json::field("current", &WorkspaceEvent::Current),
+      json::field("old", &WorkspaceEvent::Old),
+  };
+  return table;
+}
+
+static std::span<const json::Field<ModeEvent>> jsonFields(const ModeEvent&) {
+  static const json::Field<ModeEvent> table[] = {
+      json::field("change", &ModeEvent::Change),
+      json::field("pango_markup", &ModeEvent::PangoMarkup),
+  };
+  return table;
+}
+
+static std::span<const json::Field<WindowEvent>> jsonFields(const WindowEvent&) {
+  static const json::Field<WindowEvent> table[] = {
+      json::field("change", &WindowEvent::Change),
+      json::field("container", &WindowEvent::Container),
+  };
+  return table;
+}
+
+static std::span<const json::Field<Binding>> jsonFields(const Binding&) {
+  static const json::Field<Binding> table[] = {
+      json::field("command", &Binding::Command),
+      json::field("event_state_mask", &Binding::EventStateMask),
+      json::field("input_code", &Binding::InputCode),
+      json::field("symbol", &Binding::Symbol),
+      json::field("input_type", &Binding::InputType),
+  };
+  return table;
+}
+
+static std::span<const json::Field<BindingEvent>> jsonFields(const BindingEvent&) {
+  static const json::Field<BindingEvent> table[] = {
+      json::field("change", &BindingEvent::Change),
+      json::field("binding", &BindingEvent::Binding),
+  };
+  return table;
+}
+
+// A fresh detail record of the kind that events of `type` carry.
+static EventDetails blankDetails(EventType type) {
+  switch (type) {
+    case I3WorkspaceEvent: return WorkspaceEvent{};
+    case I3ModeEvent: return ModeEvent{};
+    case I3WindowEvent: return WindowEvent{};
+    case I3BindingEvent: return BindingEvent{};
+    default: return BaseEvent{};
+  }
+}
+
+void addDetails(Event& event, std::string_view payload) {
+  auto details = std::make_shared<EventDetails>(blankDetails(event.Type));
+  Result<void> decoded = std::visit([&](auto& record) { return json::decode(payload, record); }, *details);
+  // Events are decoded strictly: a value that does not fit means i3 and this
+  // tool no longer agree on what an event is.
+  if (!decoded) fatalLogStop(decoded.error().text);
+  event.Details = std::move(details);
+}
+
+}  // namespace ipc
