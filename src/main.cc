@@ -1,13 +1,11 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "stop.h"
 
 int main(int argc, char** argv) {
   // The tool writes with writeOut, but nothing written through stdio may wait
   // in a buffer either: the order on a terminal is the order of the steps.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  setThreadName("main");
   return runCommandLine(argc, argv);
 }

@@ -46,8 +46,9 @@ void fatalStop(std::string_view message) {
   writeOut(2, "panic: ");
   writeOut(2, message);
   writeOut(2, "\n\n");
-  char name[16] = "?";
-  pthread_getname_np(pthread_self(), name, sizeof name);
+  // The main thread keeps the process's name, which ps and pkill go by.
+  char name[16] = "main";
+  if (gettid() != getpid()) pthread_getname_np(pthread_self(), name, sizeof name);
   writeOut(2, "thread ");
   writeOut(2, name);
   writeOut(2, " [running]:\n");

@@ -20,11 +20,7 @@ class Stop : public ::testing::Test {
 
 TEST_F(Stop, FatalStopNamesTheStoppingThread) {
   EXPECT_EXIT(
-      {
-        setThreadName("runner");
-        fatalStop("no way");
-      },
-      ExitedWithCode(2), "^panic: no way\n\nthread runner \\[running\\]:\n.+");
+      fatalStop("no way"), ExitedWithCode(2), "^panic: no way\n\nthread main \\[running\\]:\n.+");
   EXPECT_EXIT(
       {
         std::thread([] {
