@@ -1,0 +1,27 @@
+# Installing the tool like any other program: the binary and its man page
+# (`cmake --install`), and a Debian package of the two (`cpack -G DEB`).
+include(GNUInstallDirs)
+install(TARGETS i3swoop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/i3swoop.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(I3SWOOP_MAINTAINER "i3swoop developers <i3swoop@example.org>"
+  CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME i3swoop)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drop-down windows for the i3 window manager")
+set(CPACK_PACKAGE_DESCRIPTION
+  "i3swoop gives any GUI program drop-down behaviour under i3: the first run
+launches the program and docks its window at an edge of the focused
+workspace in the scratchpad; every later run shows or hides it.")
+set(CPACK_PACKAGE_CONTACT ${I3SWOOP_MAINTAINER})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${I3SWOOP_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+# i3-wm brings i3 itself and i3-sensible-terminal; dpkg-shlibdeps adds the
+# shared libraries the binary links (libsimdjson, libunistring, libstdc++).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "i3-wm")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
