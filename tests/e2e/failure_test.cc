@@ -27,7 +27,7 @@ TEST(Failure, ProgramNotFoundLaunchesAndMarksNothing) {
   ASSERT_EQ(windows.size(), 1u) << "something opened a window";
   EXPECT_EQ(windows[0].windowClass, "Bystander");
   EXPECT_EQ(windows[0].marks, std::vector<std::string>{}) << "the bystander got marked";
-  EXPECT_EQ(i3.i3msg({"-t", "get_marks"}), "[]");
+  EXPECT_EQ(i3.i3msg({"-t", "get_marks"}), "[]\n");
 }
 
 // How the X display can be without a usable i3, and the start of the reason
