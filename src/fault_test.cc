@@ -1,0 +1,378 @@
+// Faults on i3's side, against the fake i3, at every step of a run: i3 hangs
+// up, never answers, sends a frame that lies about its length, or titles
+// that are not UTF-8. The built tool runs as a child in a process group of
+// its own, so that each test can also tell that nothing it started is left
+// running.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ipc/socket.h"
+#include "test_trees.h"
+#include "testing/fake_i3.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing_i3::FakeI3;
+using testing_i3::Request;
+
+constexpr auto kBound = 10s;      // for anything the tool should finish
+constexpr auto kSettle = 300ms;   // how long a stalled tool is watched before it is judged
+constexpr int64_t kNewId = 4242;
+constexpr const char* kOk = R"([{"success":true}])";
+const std::string kShow = R"([con_mark="^i3swoop$"], scratchpad show)";
+
+bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound = kBound) {
+  for (auto deadline = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < deadline;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return ready();
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string newWindowEvent(const std::string& title) {
+  return R"({"change":"new","container":{"id":)" + std::to_string(kNewId) + R"(,"type":"con","name":)" +
+         jsonString(title) + R"(,"marks":[],"window_properties":{"title":)" + jsonString(title) +
+         R"(},"nodes":[],"floating_nodes":[]}})";
+}
+
+// A header that announces `length` payload bytes, followed by `payload`.
+std::string frameWithLength(int32_t length, std::string_view payload) {
+  std::string frame = FakeI3::frame(ipc::I3GetTree, "");
+  std::memcpy(frame.data() + 6, &length, 4);
+  return frame + std::string(payload);
+}
+
+// The tool and its fake i3. A calm i3 answers every request; its first tree
+// holds the marked window only when `windowExists`, its later trees show the
+// new window marked and taller than asked, so that a launch ends with a
+// shrink.
+class Tool {
+ public:
+  // Answers request number `index` (counted over all connections) in place
+  // of the calm i3, whose answer is `calm`; an empty optional never answers.
+  using Fault = std::function<std::optional<std::string>(const Request&, int index, std::optional<std::string> calm)>;
+
+  explicit Tool(bool windowExists = false, Fault fault = {}) {
+    char templ[] = "/tmp/i3swoop-fault-XXXXXX";
+    if (!::mkdtemp(templ)) throw std::runtime_error("mkdtemp");
+    dir_ = templ;
+    auto count = std::make_shared<std::atomic<int>>(0);
+    fake.onRequest([=](const Request& r) -> std::optional<std::string> {
+      int index = (*count)++;
+      std::optional<std::string> calm = FakeI3::cannedReply(r);
+      if (r.type == ipc::I3GetTree) {
+        std::vector<TestWindow> windows;
+        if (index > 0 || windowExists) windows.push_back({.id = kNewId, .marks = {"i3swoop"}, .height = 213});
+        calm = FakeI3::frame(r.type, treeJson(windows));
+      }
+      return fault ? fault(r, index, calm) : calm;
+    });
+  }
+
+  ~Tool() {
+    if (pid_ > 0) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Starts the tool, in a new process group. The program it manages only
+  // leaves a file behind to show that it was launched.
+  void start() {
+    std::vector<std::string> argv = {I3SWOOP_BINARY, "--", "/bin/touch", launchedPath()};
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    int err = posix_spawn(&pid_, cargv[0], &actions, &attr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) throw std::runtime_error("cannot start the tool");
+  }
+
+  // Plays i3's part while the tool runs: reports the launched window, with
+  // `title`, until the tool marks it, ends, or has sent `requests` requests.
+  void playUntil(size_t requests, const std::string& title = "xterm") {
+    eventually([&] {
+      auto seen = fake.requests();
+      if (seen.size() >= requests || ended()) return true;
+      bool marked = false;
+      std::optional<int> windowConnection;
+      for (const auto& r : seen) {
+        marked = marked || (r.type == ipc::I3Command && r.payload.starts_with("[con_id="));
+        if (r.type == ipc::I3Subscribe && r.payload == R"(["window"])") windowConnection = r.connection;
+      }
+      if (windowConnection && !marked) fake.send(*windowConnection, FakeI3::frame(0x80000003, newWindowEvent(title)));
+      return false;
+    });
+  }
+
+  // The exit status once the tool has ended (-1: still running at the bound).
+  int finish() {
+    if (!eventually([&] { return ended(); })) return -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
+
+  // Whether the tool is blocked: running, and every one of its threads
+  // asleep rather than on a CPU.
+  bool blocked() {
+    if (ended()) return false;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+      std::string stat = readFile(task.path().string() + "/stat");
+      size_t paren = stat.rfind(')');
+      if (paren == std::string::npos || stat.size() < paren + 3 || stat[paren + 2] != 'S') return false;
+    }
+    return !error;
+  }
+
+  // Ends the stalled tool and whatever it started.
+  void kill() {
+    ::kill(-pid_, SIGKILL);
+    eventually([&] { return ended(); });
+  }
+
+  // Whether nothing of the tool's process group is left running. Orphans
+  // that have exited wait for init to reap them; they do not count.
+  bool nothingLeft() {
+    return eventually([&] {
+      if (!ended()) return false;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string stat = readFile(entry.path().string() + "/stat");
+        size_t paren = stat.rfind(')');
+        if (paren == std::string::npos) continue;
+        char state;
+        int parent, group;
+        if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &parent, &group) == 3 && group == pid_ &&
+            state != 'Z') {
+          return false;
+        }
+      }
+      return true;
+    });
+  }
+
+  bool launched() const {
+    return eventually([&] { return std::filesystem::exists(launchedPath()); });
+  }
+  std::string err() const { return readFile(dir_ + "/stderr"); }
+  long peakRssKb() const { return usage_.ru_maxrss; }
+
+  // The requests in arrival order, as "type payload".
+  std::vector<std::string> requests() const {
+    std::vector<std::string> out;
+    for (const auto& r : fake.requests()) out.push_back(std::to_string(r.type) + " " + r.payload);
+    return out;
+  }
+
+  FakeI3 fake;
+
+ private:
+  std::string launchedPath() const { return dir_ + "/launched"; }
+
+  bool ended() {
+    if (reaped_) return true;
+    reaped_ = ::wait4(pid_, &status_, WNOHANG, &usage_) == pid_;
+    return reaped_;
+  }
+
+  std::string dir_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  rusage usage_{};
+};
+
+// The requests of an undisturbed run, in order.
+std::vector<Request> cleanRun(bool windowExists) {
+  Tool run(windowExists);
+  run.start();
+  run.playUntil(SIZE_MAX);
+  EXPECT_EQ(run.finish(), 0) << run.err();
+  return run.fake.requests();
+}
+
+std::string describe(const Request& r, int index) {
+  return "request " + std::to_string(index) + " on connection " + std::to_string(r.connection) + ": type " +
+         std::to_string(r.type) + " " + r.payload;
+}
+
+TEST(FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
+  for (bool windowExists : {true, false}) {
+    auto steps = cleanRun(windowExists);
+    ASSERT_GE(steps.size(), windowExists ? 2u : 12u);
+    for (int k = 0; k < static_cast<int>(steps.size()); k++) {
+      SCOPED_TRACE(describe(steps[k], k));
+      Tool run(windowExists, [&](const Request& r, int index, std::optional<std::string> calm) {
+        if (index != k) return calm;
+        run.fake.closeConnection(r.connection);
+        return std::optional<std::string>();
+      });
+      run.start();
+      run.playUntil(SIZE_MAX);
+      const Request& step = steps[k];
+      if (step.type == ipc::I3Subscribe) {
+        EXPECT_EQ(run.finish(), 1);
+        EXPECT_THAT(run.err(), HasSubstr(" Can't subscribe: "));
+      } else if (step.payload == kShow) {
+        // A show that fails is logged; the run itself has done its part.
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_THAT(run.err(), HasSubstr(" ERROR " + kShow + "\n"));
+      } else {
+        EXPECT_EQ(run.finish(), 2);
+        EXPECT_THAT(run.err(), StartsWith("panic: "));
+      }
+      // Nothing goes out after the step that failed: the retried placement
+      // commands fail at the write, before they reach i3.
+      EXPECT_EQ(run.fake.requests().size(), static_cast<size_t>(k) + 1) << testing::PrintToString(run.requests());
+      EXPECT_TRUE(run.nothingLeft());
+    }
+  }
+}
+
+TEST(FaultSilence, AtEachStepTheToolWaitsAsleepAndSendsNothingMore) {
+  for (bool windowExists : {true, false}) {
+    auto steps = cleanRun(windowExists);
+    for (int k = 0; k < static_cast<int>(steps.size()); k++) {
+      SCOPED_TRACE(describe(steps[k], k));
+      Tool run(windowExists, [&](const Request&, int index, std::optional<std::string> calm) {
+        return index == k ? std::nullopt : calm;
+      });
+      run.start();
+      run.playUntil(static_cast<size_t>(k) + 1);
+      ASSERT_TRUE(run.fake.waitForRequests(static_cast<size_t>(k) + 1, kBound));
+      std::this_thread::sleep_for(kSettle);
+      EXPECT_TRUE(run.blocked()) << run.err();
+      EXPECT_EQ(run.fake.requests().size(), static_cast<size_t>(k) + 1);
+      run.kill();
+      EXPECT_TRUE(run.nothingLeft());
+    }
+  }
+}
+
+TEST(FaultEventConnection, AnotherTypesConnectionGoneLeavesTheWaitAsleepAndTheWindowStillPlaced) {
+  Tool run;
+  run.start();
+  ASSERT_TRUE(run.launched());
+  for (const auto& r : run.fake.requests()) {
+    if (r.type == ipc::I3Subscribe && r.payload != R"(["window"])") run.fake.closeConnection(r.connection);
+  }
+  std::this_thread::sleep_for(kSettle);
+  EXPECT_TRUE(run.blocked());
+  run.playUntil(SIZE_MAX);
+  EXPECT_EQ(run.finish(), 0) << run.err();
+  EXPECT_TRUE(run.nothingLeft());
+}
+
+struct LengthCase {
+  const char* name;
+  std::string answer;  // to the first tree request; the connection then ends
+};
+
+TEST(FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
+  const LengthCase cases[] = {
+      {"negative", frameWithLength(-1, "{}")},
+      {"the most negative", frameWithLength(INT32_MIN, "")},
+      {"huge, with a short payload", frameWithLength(INT32_MAX, R"({"id":1,"nodes":[)")},
+      {"a gigabyte, with nothing after the header", frameWithLength(1 << 30, "")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tool run(false, [&](const Request& r, int index, std::optional<std::string> calm) {
+      if (index != 0) return calm;
+      run.fake.closeConnection(r.connection);
+      return std::optional<std::string>(c.answer);
+    });
+    run.start();
+    EXPECT_EQ(run.finish(), 2);
+    EXPECT_THAT(run.err(), StartsWith("panic: "));
+    EXPECT_LT(run.peakRssKb(), 256 * 1024);
+    EXPECT_TRUE(run.nothingLeft());
+  }
+}
+
+TEST(FaultLength, ANegativeLengthOnTheWindowConnectionIsSkippedAndTheNextEventServes) {
+  Tool run;
+  run.start();
+  ASSERT_TRUE(run.launched());
+  for (const auto& r : run.fake.requests()) {
+    if (r.payload == R"(["window"])") run.fake.send(r.connection, frameWithLength(-1, ""));
+  }
+  run.playUntil(SIZE_MAX);
+  EXPECT_EQ(run.finish(), 0) << run.err();
+  EXPECT_THAT(run.requests(), testing::Contains(StartsWith("0 [con_id=" + std::to_string(kNewId) + "]")));
+}
+
+TEST(FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
+  const std::string bad = "bad \xff\xfe title \xc3(";
+  std::string node = R"({"id":7,"type":"con","name":)" + jsonString(bad) + R"(,"marks":["i3swoop"],)"
+                     R"("window_properties":{"title":)" + jsonString(bad) + R"(,"class":)" + jsonString("\xe9") +
+                     R"(},"nodes":[]})";
+  std::string tree = R"({"id":1,"type":"root","name":)" + jsonString("root \x80") +
+                     R"(,"nodes":[{"id":2,"type":"workspace","nodes":[)" + node + "]}]}";
+  Tool run(false, [&](const Request& r, int, std::optional<std::string> calm) {
+    return r.type == ipc::I3GetTree ? std::optional<std::string>(FakeI3::frame(r.type, tree)) : calm;
+  });
+  run.start();
+  EXPECT_EQ(run.finish(), 0) << run.err();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(run.requests(), (std::vector<std::string>{"4 ", "0 " + kShow}));
+}
+
+TEST(FaultUtf8, ANewWindowWhoseTitleIsNotUtf8IsPlacedLikeAnyOther) {
+  Tool run;
+  run.start();
+  run.playUntil(SIZE_MAX, "\xff\xfe xterm \xc3");
+  EXPECT_EQ(run.finish(), 0) << run.err();
+  EXPECT_THAT(run.requests(), testing::Contains(StartsWith("0 [con_id=" + std::to_string(kNewId) + "]")));
+  EXPECT_TRUE(run.nothingLeft());
+}
+
+}  // namespace
