@@ -116,13 +116,25 @@ struct Suffix {
 const Suffix kSuffixes[] = {
     {"comma_kill_quote_regex", "x, kill \"q\\z(.*", ""},
     {"semicolon_kill", "a b; kill", ""},
-    // Unescaped, "i3swoop." would also select the bystander's mark.
+    // Unescaped, "i3swoop." and "i3swoopc++" select the bystander's mark too.
     {"regex_dot_matches_bystander", ".", "i3swoopz"},
-    {"backslash_and_brackets", "]\\\" [con_id=1", "i3swoop]"},
+    {"regex_plus_matches_bystander", "c++", "i3swoopcc"},
+    // Escaped but not anchored, the criterion selects a mark that extends it.
+    {"quote_backslash_bracket_prefix_of_bystander", "]\\\" [con_id=1", "i3swoop]\\\" [con_id=1x"},
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
 void PrintTo(const Suffix& c, std::ostream* out) { *out << c.name; }
+
+// `text` as a quoted i3 command argument.
+std::string i3Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    if (ch == '\\' || ch == '"') out += '\\';
+    out += ch;
+  }
+  return out + "\"";
+}
 
 class MarkSuffix : public testing::TestWithParam<Suffix> {};
 
@@ -131,8 +143,10 @@ TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
   const std::string mark = "i3swoop" + c.suffix;
   Session i3;
   i3.openXterm("Bystander");
-  if (!c.bystanderMark.empty()) i3.i3msg({"[class=\"Bystander\"] mark \"" + c.bystanderMark + "\""});
+  if (!c.bystanderMark.empty()) i3.i3msg({"[class=\"Bystander\"] mark " + i3Quoted(c.bystanderMark)});
   const Window bystander = ofClass(i3.windows(), "Bystander").at(0);
+  ASSERT_EQ(bystander.marks, c.bystanderMark.empty() ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{c.bystanderMark});
 
   auto expectBystanderUntouched = [&](const char* when) {
     const auto now = ofClass(i3.windows(), "Bystander");
