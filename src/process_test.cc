@@ -216,11 +216,12 @@ TEST(StartDetachedTest, ChildStartsClean) {
 
   std::string proc = "/proc/" + std::to_string(*pid);
   // The spawn returns as soon as the exec has taken over the child's memory,
-  // a moment before the kernel has finished setting the new program up; its
-  // arguments are among the last things in place.
-  const std::string args("sleep\0" "30\0", 9);
-  for (int i = 0; i < 1000 && slurp(proc + "/cmdline") != args; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(slurp(proc + "/cmdline"), args);
+  // before the new program is set up, and sleep opens files of its own while
+  // it starts: look once it has gone to sleep.
+  for (int i = 0; i < 1000 && slurp(proc + "/wchan").find("nanosleep") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(slurp(proc + "/cmdline"), std::string("sleep\0" "30\0", 9));
   std::map<std::string, std::string> fds;
   for (const auto& entry : fs::directory_iterator(proc + "/fd")) {
     fds[entry.path().filename()] = fs::read_symlink(entry.path());

@@ -98,7 +98,10 @@ IPCSocket::~IPCSocket() {
 }
 
 Result<void> IPCSocket::Close() {
-  open = false;
+  // Only the first call closes: by a second one, the descriptor's number may
+  // already belong to another file. The listener closes a connection that
+  // has ended, and may race an outside Close.
+  if (!open.exchange(false)) return fail("close: " + errnoText(EBADF));
   if (::close(socket) != 0) return fail("close: " + errnoText(errno));
   return {};
 }

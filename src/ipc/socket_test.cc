@@ -30,12 +30,6 @@ std::string header(int32_t length, uint32_t type) {
   return out;
 }
 
-std::unique_ptr<IPCSocket> connect() {
-  auto socket = GetIPCSocket();
-  if (!socket) ADD_FAILURE() << socket.error().text;
-  return socket ? std::move(*socket) : nullptr;
-}
-
 // One end of a socket pair as a connection; the test plays i3 on the other.
 struct Wire {
   std::unique_ptr<IPCSocket> client;
@@ -131,7 +125,7 @@ TEST(RawTest, AnswersFromTheServer) {
       i3.closeConnection(r.connection);
       return c.answer;
     });
-    auto socket = connect();
+    auto socket = i3.connect();
     ASSERT_TRUE(socket);
     auto reply = socket->Raw(I3GetWorkspaces, "");
     if (c.wantText.empty()) {
@@ -148,7 +142,7 @@ TEST(RawTest, AnswersFromTheServer) {
 TEST(RawTest, EventBeforeTheReplyLeavesTheReplyUnread) {
   FakeI3 i3;
   i3.onRequest([](const Request&) { return FakeI3::frame(0x80000003, "{\"change\":\"new\"}") + FakeI3::frame(0, "[]"); });
-  auto socket = connect();
+  auto socket = i3.connect();
   ASSERT_TRUE(socket);
   auto reply = socket->Raw(I3Command, "nop");
   ASSERT_FALSE(reply);
@@ -162,7 +156,7 @@ TEST(RawTest, EventBeforeTheReplyLeavesTheReplyUnread) {
 TEST(RawTest, RequestsAndRepliesAlternateOnOneConnection) {
   FakeI3 i3;
   i3.onRequest([](const Request& r) { return FakeI3::frame(0, "[\"" + r.payload + "\"]"); });
-  auto socket = connect();
+  auto socket = i3.connect();
   ASSERT_TRUE(socket);
   for (std::string text : {"one", "two", "three"}) {
     auto reply = socket->Raw(I3Command, text);
@@ -180,7 +174,7 @@ TEST(RecvTest, PayloadSplitOverManyReadsComesBackWhole) {
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
   FakeI3 i3;
   i3.onRequest([&](const Request&) { return FakeI3::frame(4, big); });
-  auto socket = connect();
+  auto socket = i3.connect();
   ASSERT_TRUE(socket);
   auto reply = socket->Raw(I3GetTree, "");
   ASSERT_TRUE(reply) << reply.error().text;
@@ -227,7 +221,7 @@ TEST(RawTest, WriteToAClosedPeerIsAnErrorNotSIGPIPE) {
   ASSERT_FALSE(sigismember(&blocked, SIGPIPE));
 
   FakeI3 i3;
-  auto socket = connect();
+  auto socket = i3.connect();
   ASSERT_TRUE(socket);
   i3.closeConnection(0);
   auto reply = socket->Raw(I3Command, "nop");
@@ -296,7 +290,7 @@ TEST(NewConnTest, NobodyAcceptingIsARefusedConnect) {
 TEST(NewConnTest, PathIsDialledWithoutSurroundingWhiteSpace) {
   FakeI3 i3;
   i3.setI3Output(" \t" + i3.socketPath() + " \r\n\n");
-  auto socket = connect();
+  auto socket = i3.connect();
   ASSERT_TRUE(socket);
   EXPECT_TRUE(socket->open);
   EXPECT_TRUE(socket->subscribers.empty());

@@ -14,6 +14,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "ipc/socket.h"
+
 namespace testing_i3 {
 
 namespace {
@@ -136,6 +140,15 @@ FakeI3::~FakeI3() {
   std::filesystem::remove_all(dir_, ignored);
   if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
   else ::unsetenv("PATH");
+}
+
+std::unique_ptr<ipc::IPCSocket> FakeI3::connect() {
+  auto socket = ipc::GetIPCSocket();
+  if (!socket) {
+    ADD_FAILURE() << "connecting to the fake i3: " << socket.error().text;
+    return nullptr;
+  }
+  return std::move(*socket);
 }
 
 const std::string& FakeI3::socketPath() const { return socketPath_; }

@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+namespace ipc {
+class IPCSocket;
+}
+
 namespace testing_i3 {
 
 struct Request {
@@ -48,6 +52,10 @@ class FakeI3 {
   ~FakeI3();
   FakeI3(const FakeI3&) = delete;
   FakeI3& operator=(const FakeI3&) = delete;
+
+  // A connection from this process through the tool's own connection
+  // source (GetIPCSocket); null, with a test failure, if it fails.
+  std::unique_ptr<ipc::IPCSocket> connect();
 
   const std::string& socketPath() const;
   const std::string& binDir() const;  // the directory put first on PATH
