@@ -1,0 +1,89 @@
+#include "ipc/subscribe.h"
+
+#include <string>
+#include <thread>
+
+#include "ipc/events.h"
+#include "ipc/json.h"
+#include "ipc/socket.h"
+#include "stop.h"
+
+namespace ipc {
+
+namespace {
+
+// Entry k is the connection subscribed to event type k. Touched by the
+// caller's thread only. The connections are never freed: their listening
+// threads use them until the process ends.
+std::vector<IPCSocket*> eventSockets;
+
+Result<void> checkType(EventType eventType) {
+  if (eventType < 0 || eventType >= eventmax) return fail("unknown event type " + std::to_string(eventType));
+  return {};
+}
+
+}  // namespace
+
+void StartEventListener() {
+  for (EventType type = 0; type < eventmax; ++type) {
+    auto socket = GetIPCSocket();
+    if (!socket) fatalLogStop("Can't get i3 socket. Please make sure i3 is running. " + socket.error().text + ".");
+    if (auto subscribed = subscribe(**socket, type); !subscribed) {
+      fatalLogStop("Can't subscribe: " + subscribed.error().text);
+    }
+    IPCSocket* connection = socket->release();
+    std::thread([connection, type] {
+      // The name shows in the trace of a fatal stop, which is at most 15 bytes.
+      setThreadName(("listen-" + std::string(payloads[type])).substr(0, 15).c_str());
+      listen(*connection);
+    }).detach();
+    eventSockets.push_back(connection);
+  }
+}
+
+Result<std::shared_ptr<Channel<Event>>> Subscribe(EventType eventType) {
+  if (auto valid = checkType(eventType); !valid) return std::unexpected(valid.error());
+  if (static_cast<size_t>(eventType) >= eventSockets.size()) return fail("the event listener has not been started");
+  IPCSocket& socket = *eventSockets[static_cast<size_t>(eventType)];
+  auto channel = std::make_shared<Channel<Event>>();
+  std::lock_guard lock(socket.subscribersMu);
+  socket.subscribers.push_back(channel);
+  // A listener that has already stopped will never close it.
+  if (!socket.open) channel->close();
+  return channel;
+}
+
+Result<void> subscribe(IPCSocket& socket, EventType eventType) {
+  if (auto valid = checkType(eventType); !valid) return valid;
+  auto reply = socket.Raw(I3Subscribe, std::string("[\"") + payloads[eventType] + "\"]");
+  if (!reply) return std::unexpected(reply.error());
+  subscribeReply decoded;
+  if (auto result = json::decode(*reply, decoded); !result) return result;
+  if (!decoded.Success) return fail("Could not subscribe.", ErrorKind::Subscribe);
+  return {};
+}
+
+void listen(IPCSocket& socket) {
+  while (socket.open) {
+    auto message = socket.recv();
+    if (!message) {
+      // A bad frame or a failed read is skipped. The end of the stream is
+      // final: i3 has closed the connection, every further read would fail
+      // at once, and reading on would only spin. (A dead peer that reset the
+      // connection shows as one failed read, then the end.)
+      if (message.error().kind != ErrorKind::EndOfStream) continue;
+      (void)socket.Close();
+      break;
+    }
+    if (!message->IsEvent) continue;
+    Event event{message->Type, nullptr};
+    addDetails(event, message->Payload);
+    std::lock_guard lock(socket.subscribersMu);
+    for (const auto& channel : socket.subscribers) channel->offer(event);
+  }
+  // Wake whoever waits for an event from here: none will come.
+  std::lock_guard lock(socket.subscribersMu);
+  for (const auto& channel : socket.subscribers) channel->close();
+}
+
+}  // namespace ipc
