@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -299,6 +302,21 @@ void startedListenerScenario(FakeI3& i3) {
               requests[k].payload == "[\"" + std::string(payloads[k]) + "\"]",
           "subscription " + std::to_string(k) + " was " + requests[k].payload);
   }
+  // Each thread names itself once it runs.
+  const std::set<std::string> listeners = {"listen-workspac", "listen-output",   "listen-mode",
+                                           "listen-window",   "listen-barconfi", "listen-binding"};
+  std::set<std::string> named;
+  for (int i = 0; i < 1000 && named != listeners; ++i) {
+    if (i > 0) std::this_thread::sleep_for(10ms);
+    named.clear();
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::string name;
+      std::getline(std::ifstream(task.path() / "comm"), name);
+      if (listeners.count(name)) named.insert(name);
+    }
+  }
+  check(named == listeners, "the listening threads are not named after their types");
+
   StartEventListener();  // six more connections, delivering to nobody
   check(i3.connections() == 2 * eventmax, "a second start did not open six more connections");
 

@@ -274,6 +274,10 @@ void FakeI3::serve(Connection& c) {
 }
 
 void FakeI3::setPath(bool keepTheRest) {
+  // Handlers rewrite the script on server threads; leave the environment
+  // alone unless it really changes.
+  if (pathKeepsTheRest_ == keepTheRest) return;
+  pathKeepsTheRest_ = keepTheRest;
   std::string path = binDir_;
   if (keepTheRest && savedPath_) path += ":" + *savedPath_;
   ::setenv("PATH", path.c_str(), 1);

@@ -116,6 +116,7 @@ class FakeI3 {
   std::string binDir_;
   std::string socketPath_;
   std::optional<std::string> savedPath_;  // PATH before we changed it, if it was set
+  std::optional<bool> pathKeepsTheRest_;  // what setPath last did
   int listenFd_ = -1;
   int wakeFds_[2] = {-1, -1};  // written by the destructor to wake every poll
 
