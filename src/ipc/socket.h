@@ -69,7 +69,7 @@ class IPCSocket {
   // Reads the next whole message.
   Result<Message> recv();
 
-  // Clears `open`, then closes the stream.
+  // Clears `open`, then closes the stream; only the first call closes it.
   Result<void> Close();
 
   int socket;
