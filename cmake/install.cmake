@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${I3SWOOP_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # i3-wm brings i3 itself and i3-sensible-terminal; dpkg-shlibdeps adds the
-# shared libraries the binary links (libsimdjson, libunistring, libstdc++).
+# shared libraries the binary links (libsimdjson, libstdc++, libc).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "i3-wm")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
