@@ -19,6 +19,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +57,7 @@ double median(std::vector<double> v) {
 }
 
 // Starts argv (looked up on PATH) with its output on /dev/null.
-pid_t start(const std::vector<std::string>& argv) {
+pid_t start(const std::vector<std::string>& argv, char** env = environ) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -65,7 +66,7 @@ pid_t start(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid;
-  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) die("cannot start " + argv[0] + ": " + std::strerror(err));
   return pid;
@@ -77,9 +78,9 @@ struct Run {
 };
 
 // Runs argv to its end; fails the benchmark if it does not succeed.
-Run run(const std::vector<std::string>& argv) {
+Run run(const std::vector<std::string>& argv, char** env = environ) {
   auto t0 = Clock::now();
-  pid_t pid = start(argv);
+  pid_t pid = start(argv, env);
   int status;
   rusage usage;
   if (wait4(pid, &status, 0, &usage) != pid) die("wait4");
@@ -242,7 +243,8 @@ class Bench {
     std::printf("  %-34s %8.2f ms\n", "floor (a)+(b)+(c)", floor);
     std::printf("  i3swoop / floor %.3f (target <= 1.10); python / i3swoop %.1f (target >= 6)\n", tool / floor,
                 median(c[5].ms) / tool);
-    std::printf("  i3swoop peak RSS %ld KB (target < 8192)\n", peakKb);
+    std::printf("  peak RSS %ld KB with its i3 --get-socketpath child; i3swoop alone %ld KB (target < 8192)\n",
+                peakKb, ownPeakKb());
   }
 
   // The window the show branch toggles: launched and placed by the tool.
@@ -258,6 +260,32 @@ class Bench {
   }
 
  private:
+  // The tool's own peak RSS. wait4 reports the largest of a process and its
+  // waited-for children, and `i3 --get-socketpath` alone is a larger process
+  // than the tool; so here a shell script on PATH stands in for it.
+  long ownPeakKb() {
+    std::string dir = "/tmp/i3swoop-bench-" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    std::string script = dir + "/i3";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+      std::fprintf(f, "#!/bin/sh\necho '%s'\n", path_.c_str());
+      std::fclose(f);
+    }
+    chmod(script.c_str(), 0700);
+    std::string pathVar = "PATH=" + dir + ":" + std::getenv("PATH");
+    std::vector<char*> env;
+    for (char** e = environ; *e; e++) {
+      if (std::strncmp(*e, "PATH=", 5) != 0) env.push_back(*e);
+    }
+    env.push_back(pathVar.data());
+    env.push_back(nullptr);
+    long peak = 0;
+    for (int i = 0; i < 6; i++) peak = std::max(peak, run({tool_}, env.data()).maxRssKb);
+    unlink(script.c_str());
+    rmdir(dir.c_str());
+    return peak;
+  }
+
   // Adds lightweight windows, ten to a workspace beside the first, up to
   // `windows` in all.
   void fill(int windows) {
