@@ -47,7 +47,6 @@ using testing_i3::Request;
 constexpr auto kBound = 10s;      // for anything the tool should finish
 constexpr auto kSettle = 300ms;   // how long a stalled tool is watched before it is judged
 constexpr int64_t kNewId = 4242;
-constexpr const char* kOk = R"([{"success":true}])";
 const std::string kShow = R"([con_mark="^i3swoop$"], scratchpad show)";
 
 bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound = kBound) {
