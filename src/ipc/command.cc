@@ -7,8 +7,8 @@
 
 namespace ipc {
 
-static std::span<const json::Field<commandReply>> jsonFields(const commandReply&) {
-  static const json::Field<commandReply> table[] = {
+static const json::Fields<commandReply>& jsonFields(const commandReply&) {
+  static const json::Fields<commandReply> table = {
       json::field("success", &commandReply::Success),
       json::field("error", &commandReply::Error),
   };

@@ -63,7 +63,9 @@ TEST(Command, ReadsTheVerdictAndTheErrorOfTheFirstReply) {
     ASSERT_EQ(result.error.has_value(), c.error.has_value()) << (result.error ? result.error->text : "no error");
     if (!c.error) continue;
     EXPECT_EQ(result.error->kind, *c.error) << result.error->text;
-    if (c.error == ErrorKind::Command) EXPECT_EQ(result.error->text, c.errorText);
+    if (c.error == ErrorKind::Command) {
+      EXPECT_EQ(result.error->text, c.errorText);
+    }
   }
 }
 

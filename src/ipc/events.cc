@@ -8,18 +8,18 @@
 
 namespace ipc {
 
-std::span<const json::Field<subscribeReply>> jsonFields(const subscribeReply&) {
-  static const json::Field<subscribeReply> table[] = {json::field("success", &subscribeReply::Success)};
+const json::Fields<subscribeReply>& jsonFields(const subscribeReply&) {
+  static const json::Fields<subscribeReply> table = {json::field("success", &subscribeReply::Success)};
   return table;
 }
 
-static std::span<const json::Field<BaseEvent>> jsonFields(const BaseEvent&) {
-  static const json::Field<BaseEvent> table[] = {json::field("change", &BaseEvent::Change)};
+static const json::Fields<BaseEvent>& jsonFields(const BaseEvent&) {
+  static const json::Fields<BaseEvent> table = {json::field("change", &BaseEvent::Change)};
   return table;
 }
 
-static std::span<const json::Field<WorkspaceEvent>> jsonFields(const WorkspaceEvent&) {
-  static const json::Field<WorkspaceEvent> table[] = {
+static const json::Fields<WorkspaceEvent>& jsonFields(const WorkspaceEvent&) {
+  static const json::Fields<WorkspaceEvent> table = {
       json::field("change", &WorkspaceEvent::Change),
       json::field("current", &WorkspaceEvent::Current),
       json::field("old", &WorkspaceEvent::Old),
@@ -27,24 +27,24 @@ static std::span<const json::Field<WorkspaceEvent>> jsonFields(const WorkspaceEv
   return table;
 }
 
-static std::span<const json::Field<ModeEvent>> jsonFields(const ModeEvent&) {
-  static const json::Field<ModeEvent> table[] = {
+static const json::Fields<ModeEvent>& jsonFields(const ModeEvent&) {
+  static const json::Fields<ModeEvent> table = {
       json::field("change", &ModeEvent::Change),
       json::field("pango_markup", &ModeEvent::PangoMarkup),
   };
   return table;
 }
 
-static std::span<const json::Field<WindowEvent>> jsonFields(const WindowEvent&) {
-  static const json::Field<WindowEvent> table[] = {
+static const json::Fields<WindowEvent>& jsonFields(const WindowEvent&) {
+  static const json::Fields<WindowEvent> table = {
       json::field("change", &WindowEvent::Change),
       json::field("container", &WindowEvent::Container),
   };
   return table;
 }
 
-static std::span<const json::Field<Binding>> jsonFields(const Binding&) {
-  static const json::Field<Binding> table[] = {
+static const json::Fields<Binding>& jsonFields(const Binding&) {
+  static const json::Fields<Binding> table = {
       json::field("command", &Binding::Command),
       json::field("event_state_mask", &Binding::EventStateMask),
       json::field("input_code", &Binding::InputCode),
@@ -54,8 +54,8 @@ static std::span<const json::Field<Binding>> jsonFields(const Binding&) {
   return table;
 }
 
-static std::span<const json::Field<BindingEvent>> jsonFields(const BindingEvent&) {
-  static const json::Field<BindingEvent> table[] = {
+static const json::Fields<BindingEvent>& jsonFields(const BindingEvent&) {
+  static const json::Fields<BindingEvent> table = {
       json::field("change", &BindingEvent::Change),
       json::field("binding", &BindingEvent::Binding),
   };

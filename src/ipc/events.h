@@ -2,7 +2,6 @@
 // with json::decode; the event records' tables stay inside addDetails.
 #pragma once
 
-#include <span>
 
 #include "ipc/subscribe.h"
 
@@ -10,9 +9,9 @@ namespace ipc {
 
 namespace json {
 template <class R>
-struct Field;
+class Fields;
 }
 
-std::span<const json::Field<subscribeReply>> jsonFields(const subscribeReply&);
+const json::Fields<subscribeReply>& jsonFields(const subscribeReply&);
 
 }  // namespace ipc

@@ -100,15 +100,6 @@ Result<void> Decoder::result() {
   return {};
 }
 
-bool equalFoldingCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i++) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 void decodeValue(Decoder& d, simdjson::dom::element value, int64_t& out, const Where* where) {
   take<int64_t>(d, value, out, "int64", where);
 }

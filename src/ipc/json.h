@@ -5,8 +5,8 @@
 // order i3 sends the keys, since the lookup tries the entry after the last hit
 // first:
 //
-//   std::span<const json::Field<Rect>> jsonFields(const Rect&) {
-//     static const json::Field<Rect> table[] = {
+//   const json::Fields<Rect>& jsonFields(const Rect&) {
+//     static const json::Fields<Rect> table = {
 //         json::field("x", &Rect::X), json::field("y", &Rect::Y), ...};
 //     return table;
 //   }
@@ -33,11 +33,13 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,28 +98,49 @@ Field<R> field(std::string_view key, M R::*member) {
           }};
 }
 
-bool equalFoldingCase(std::string_view a, std::string_view b);
-
-// Whether a key as sent matches a table's key, ASCII letter case aside. i3
-// sends lower case, so an exact match is tried first.
+// Whether a key as sent matches a table's key, ASCII letter case aside. The
+// keys are short, and a plain loop beats a call to memcmp.
 inline bool sameKey(std::string_view sent, std::string_view key) {
-  return sent.size() == key.size() && (sent == key || equalFoldingCase(sent, key));
+  if (sent.size() != key.size()) return false;
+  for (size_t i = 0; i < key.size(); i++) {
+    // Letters differ from their other case in bit 0x20 alone.
+    char lower = char(sent[i] | 0x20);
+    if (sent[i] != key[i] && (lower != (key[i] | 0x20) || lower < 'a' || lower > 'z')) return false;
+  }
+  return true;
 }
 
-// The entry for `key`, or null. `next` is where the search starts, and is
-// moved past a hit: i3 sends keys in a stable order, so a table in that order
-// is mostly hit at the first try.
+// A record's field table. Besides the entries it keeps, for each key length,
+// the set of entries with keys of that length, so that a key matching no
+// field is turned away after a compare or two.
 template <class R>
-const Field<R>* lookup(std::span<const Field<R>> table, std::string_view key, size_t& next) {
-  for (size_t tried = 0; tried < table.size(); tried++) {
-    size_t i = next + tried < table.size() ? next + tried : next + tried - table.size();
-    if (sameKey(key, table[i].key)) {
-      next = i + 1;
-      return &table[i];
-    }
+class Fields {
+ public:
+  // At most 64 entries.
+  Fields(std::initializer_list<Field<R>> fields) : fields_(fields) {
+    for (size_t i = 0; i < fields_.size(); i++) byLength_[slot(fields_[i].key)] |= uint64_t{1} << i;
   }
-  return nullptr;
-}
+  // The entry for `key`, or null. The entry at `next` is tried first, and
+  // `next` moves past a hit: i3 sends keys in a stable order, so a table in
+  // that order is hit at the first try.
+  const Field<R>* find(std::string_view key, size_t& next) const {
+    if (next < fields_.size() && sameKey(key, fields_[next].key)) return &fields_[next++];
+    for (uint64_t candidates = byLength_[slot(key)]; candidates != 0; candidates &= candidates - 1) {
+      size_t i = size_t(std::countr_zero(candidates));
+      if (sameKey(key, fields_[i].key)) {
+        next = i + 1;
+        return &fields_[i];
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kLongest = 31;
+  static size_t slot(std::string_view key) { return std::min(key.size(), kLongest); }
+  std::vector<Field<R>> fields_;
+  std::array<uint64_t, kLongest + 1> byLength_{};
+};
 
 template <class T>
 void decodeValue(Decoder& d, simdjson::dom::element value, std::vector<T>& out, const Where* where) {
@@ -136,10 +159,10 @@ template <class R>
 void decodeValue(Decoder& d, simdjson::dom::element value, R& out, const Where* where) {
   simdjson::dom::object object;
   if (value.get(object) != simdjson::SUCCESS) return d.mismatch(value, "object", where);
-  std::span<const Field<R>> table = jsonFields(out);
+  const Fields<R>& table = jsonFields(out);
   size_t next = 0;
   for (simdjson::dom::key_value_pair member : object) {
-    const Field<R>* f = lookup(table, member.key, next);
+    const Field<R>* f = table.find(member.key, next);
     if (f == nullptr || member.value.is_null()) continue;
     Where here{where, f->key, 0};
     f->decode(d, member.value, out, &here);

@@ -29,16 +29,16 @@ struct Sample {
   bool operator==(const Sample&) const = default;
 };
 
-std::span<const json::Field<Inner>> jsonFields(const Inner&) {
-  static const json::Field<Inner> table[] = {json::field("n", &Inner::N), json::field("s", &Inner::S)};
+const json::Fields<Inner>& jsonFields(const Inner&) {
+  static const json::Fields<Inner> table = {json::field("n", &Inner::N), json::field("s", &Inner::S)};
   return table;
 }
 
-std::span<const json::Field<Sample>> jsonFields(const Sample&) {
-  static const json::Field<Sample> table[] = {
+const json::Fields<Sample>& jsonFields(const Sample&) {
+  static const json::Fields<Sample> table = {
       json::field("big", &Sample::Big),     json::field("small", &Sample::Small), json::field("ratio", &Sample::Ratio),
       json::field("flag", &Sample::Flag),   json::field("text", &Sample::Text),   json::field("ids", &Sample::Ids),
-      json::field("words", &Sample::Words), json::field("one", &Sample::One),     json::field("many", &Sample::Many),
+      json::field("word_list", &Sample::Words), json::field("one", &Sample::One),     json::field("many", &Sample::Many),
   };
   return table;
 }
@@ -71,19 +71,20 @@ TEST(Json, BindsKeysWhateverTheirCaseOrderOrCompany) {
   const Case cases[] = {
       {"lower case, table order",
        R"({"big":-9223372036854775808,"small":2147483647,"ratio":0.25,"flag":true,"text":"caf\u00e9 \"quoted\"\n",
-           "ids":[1,-2,3],"words":["a",""],"one":{"n":7,"s":"seven"},"many":[{"n":1,"s":"x"},{"n":2,"s":"y"}]})",
+           "ids":[1,-2,3],"word_list":["a",""],"one":{"n":7,"s":"seven"},"many":[{"n":1,"s":"x"},{"n":2,"s":"y"}]})",
        kFull},
       {"any case, reversed order",
-       R"({"MANY":[{"N":1,"s":"x"},{"n":2,"S":"y"}],"One":{"s":"seven","n":7},"wOrDs":["a",""],"Ids":[1,-2,3],
+       R"({"MANY":[{"N":1,"s":"x"},{"n":2,"S":"y"}],"One":{"s":"seven","n":7},"wOrD_LiSt":["a",""],"Ids":[1,-2,3],
            "TEXT":"café \"quoted\"\n","Flag":true,"RATIO":0.25,"Small":2147483647,"bIG":-9223372036854775808})",
        kFull},
       {"unknown keys of every kind skipped",
        R"({"x":1,"big":-9223372036854775808,"nested":{"big":5,"small":[1]},"small":2147483647,"ratio":0.25,
-           "flag":true,"text":"caf\u00e9 \"quoted\"\n","ids":[1,-2,3],"words":["a",""],"bigger":"no",
-           "one":{"n":7,"s":"seven","t":[{}]},"many":[{"n":1,"s":"x","z":null},{"n":2,"s":"y"}],"":0,"bi":1})",
+           "flag":true,"text":"caf\u00e9 \"quoted\"\n","ids":[1,-2,3],"word_list":["a",""],"bigger":"no",
+           "one":{"n":7,"s":"seven","t":[{}]},"many":[{"n":1,"s":"x","z":null},{"n":2,"s":"y"}],"":0,"bi":1,
+           "word\u007flist":["not a case of _"]})",
        kFull},
       {"null leaves every field zero", R"({"big":null,"small":null,"ratio":null,"flag":null,"text":null,
-           "ids":null,"words":null,"one":null,"many":null})",
+           "ids":null,"word_list":null,"one":null,"many":null})",
        Sample{}},
       {"null list elements stay zero", R"({"ids":[null,4],"many":[null,{"n":3}]})",
        Sample{.Ids = {0, 4}, .Many = {{}, {3, ""}}}},
@@ -123,12 +124,12 @@ TEST(Json, SkipsAValueOfTheWrongKindAndDecodesTheRest) {
       {R"({"flag":"true"})", {}, "cannot decode string into bool at flag"},
       {R"({"text":5})", {}, "cannot decode number 5 into string at text"},
       {R"({"text":["a"]})", {}, "cannot decode array into string at text"},
-      {R"({"ids":{"0":1},"words":["w"]})", {.Words = {"w"}}, "cannot decode object into array at ids"},
+      {R"({"ids":{"0":1},"word_list":["w"]})", {.Words = {"w"}}, "cannot decode object into array at ids"},
       {R"({"ids":"1"})", {}, "cannot decode string into array at ids"},
       {R"({"one":"x","big":3})", {.Big = 3}, "cannot decode string into object at one"},
       {R"({"one":[{"n":1}]})", {}, "cannot decode array into object at one"},
       {R"({"ids":[1,"2",3.5,4]})", {.Ids = {1, 0, 0, 4}}, "cannot decode string into int64 at ids[1]"},
-      {R"({"words":["a",false]})", {.Words = {"a", ""}}, "cannot decode bool into string at words[1]"},
+      {R"({"word_list":["a",false]})", {.Words = {"a", ""}}, "cannot decode bool into string at word_list[1]"},
       {R"({"many":[{"n":1},{"n":"x","s":"kept"},5]})", {.Many = {{1, ""}, {0, "kept"}, {}}},
        "cannot decode string into int64 at many[1].n"},
       {R"({"flag":"a","big":"b"})", {}, "cannot decode string into bool at flag"},
@@ -223,7 +224,7 @@ TEST(Json, ReplacesEachByteThatIsNotUtf8) {
     SCOPED_TRACE(c.what);
     Sample got;
     Result<void> decoded =
-        json::decode(R"({"big":1,"text":")" + c.sent + R"(","words":[")" + c.sent + R"("]})", got);
+        json::decode(R"({"big":1,"text":")" + c.sent + R"(","word_list":[")" + c.sent + R"("]})", got);
     EXPECT_TRUE(decoded.has_value()) << decoded.error().text;
     EXPECT_EQ(got.Big, 1);
     EXPECT_EQ(got.Text, c.want);

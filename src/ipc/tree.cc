@@ -10,8 +10,8 @@ namespace ipc {
 // The tables list the keys in the order i3 4.22 sends them, which keeps the
 // lookup at one try per key.
 
-std::span<const json::Field<Rect>> jsonFields(const Rect&) {
-  static const json::Field<Rect> table[] = {
+const json::Fields<Rect>& jsonFields(const Rect&) {
+  static const json::Fields<Rect> table = {
       json::field("x", &Rect::X),
       json::field("y", &Rect::Y),
       json::field("width", &Rect::Width),
@@ -20,8 +20,8 @@ std::span<const json::Field<Rect>> jsonFields(const Rect&) {
   return table;
 }
 
-static std::span<const json::Field<WindowProperties>> jsonFields(const WindowProperties&) {
-  static const json::Field<WindowProperties> table[] = {
+static const json::Fields<WindowProperties>& jsonFields(const WindowProperties&) {
+  static const json::Fields<WindowProperties> table = {
       json::field("class", &WindowProperties::Class),
       json::field("instance", &WindowProperties::Instance),
       json::field("title", &WindowProperties::Title),
@@ -29,8 +29,8 @@ static std::span<const json::Field<WindowProperties>> jsonFields(const WindowPro
   return table;
 }
 
-std::span<const json::Field<I3Node>> jsonFields(const I3Node&) {
-  static const json::Field<I3Node> table[] = {
+const json::Fields<I3Node>& jsonFields(const I3Node&) {
+  static const json::Fields<I3Node> table = {
       json::field("id", &I3Node::ID),
       json::field("type", &I3Node::Type),
       json::field("orientation", &I3Node::Orientation),

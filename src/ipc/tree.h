@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,7 @@ namespace ipc {
 class IPCSocket;
 namespace json {
 template <class R>
-struct Field;
+class Fields;
 }
 
 struct Rect {
@@ -83,7 +82,7 @@ void setFocusList(I3Node& node);
 Result<void> decodeNode(std::string_view json, I3Node& node);
 
 // The field tables (json.h) of the records that others embed.
-std::span<const json::Field<Rect>> jsonFields(const Rect&);
-std::span<const json::Field<I3Node>> jsonFields(const I3Node&);
+const json::Fields<Rect>& jsonFields(const Rect&);
+const json::Fields<I3Node>& jsonFields(const I3Node&);
 
 }  // namespace ipc

@@ -5,8 +5,8 @@
 
 namespace ipc {
 
-static std::span<const json::Field<Workspace>> jsonFields(const Workspace&) {
-  static const json::Field<Workspace> table[] = {
+static const json::Fields<Workspace>& jsonFields(const Workspace&) {
+  static const json::Fields<Workspace> table = {
       json::field("num", &Workspace::Num),
       json::field("name", &Workspace::Name),
       json::field("visible", &Workspace::Visible),
