@@ -205,7 +205,7 @@ class Bench {
         {"i3swoop launch, window placed", [&] { return toolLaunch(n++); }, {}},
         {"7 x i3 --get-socketpath", [&] { return sevenSocketPaths(); }, {}},
     };
-    rotate(c, std::max(5, rounds_ / 10));
+    rotate(c, std::max(11, rounds_ / 5));
     double xterm = median(c[0].ms), tool = median(c[1].ms), seven = median(c[2].ms);
     std::printf("\nLaunch overhead (xterm, %zu runs each, medians)\n", c[0].ms.size());
     for (auto& x : c) std::printf("  %-34s %8.2f ms\n", x.name.c_str(), median(x.ms));
