@@ -42,8 +42,10 @@ size_t openDescriptors(pid_t pid) {
   return static_cast<size_t>(std::distance(begin(fds), end(fds)));
 }
 
-// The processes whose command line contains `text`.
-std::vector<pid_t> processesWith(const std::string& text) {
+// The live processes whose command line contains `text` and, when `display`
+// is given, whose environment names that X display: other tests run the
+// tool at the same time, each on a display of its own.
+std::vector<pid_t> processesWith(const std::string& text, const std::string& display = "") {
   std::vector<pid_t> out;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
@@ -52,7 +54,11 @@ std::vector<pid_t> processesWith(const std::string& text) {
     std::string cmdline = readFile(entry.path().string() + "/cmdline");
     std::string stat = readFile(entry.path().string() + "/stat");
     bool zombie = stat.find(") Z ") != std::string::npos;
-    if (!zombie && cmdline.find(text) != std::string::npos) out.push_back(std::stoi(name));
+    if (zombie || cmdline.find(text) == std::string::npos) continue;
+    std::string environ = '\0' + readFile(entry.path().string() + "/environ");
+    if (display.empty() || environ.find('\0' + std::string("DISPLAY=") + display + '\0') != std::string::npos) {
+      out.push_back(std::stoi(name));
+    }
   }
   return out;
 }
@@ -92,7 +98,7 @@ TEST(Soak, ThousandsOfQuickTogglesInARowNeitherFailNorLeak) {
   auto xterms = ofClass(i3.windows(), "XTerm");
   ASSERT_EQ(xterms.size(), 1u) << "a toggle launched the program again";
   EXPECT_EQ(xterms[0].shown(), toggles % 2 == 0);
-  EXPECT_EQ(processesWith(I3SWOOP_BINARY), std::vector<pid_t>{}) << "a run is still going";
+  EXPECT_EQ(processesWith(I3SWOOP_BINARY, i3.display()), std::vector<pid_t>{}) << "a run is still going";
   // i3 drops a client's connections when it reads their end; every run's
   // seven must be gone again.
   EXPECT_TRUE(eventually([&] { return openDescriptors(i3pid) == i3Fds; }))
@@ -152,7 +158,8 @@ TEST(Binding, AProgramLaunchedThroughAnI3BindingStartsClean) {
   i3.i3msg({"exec " + dir + "/binding"});
 
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(record); }));
-  ASSERT_TRUE(eventually([&] { return processesWith(I3SWOOP_BINARY).empty(); })) << "the tool did not finish";
+  ASSERT_TRUE(eventually([&] { return processesWith(I3SWOOP_BINARY, i3.display()).empty(); }))
+      << "the tool did not finish";
   auto marked = withMark(i3.windows(), "i3swoop");
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_TRUE(marked[0].inScratchpad());
