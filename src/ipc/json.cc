@@ -3,7 +3,6 @@
 #include <unistr.h>
 
 #include <charconv>
-#include <limits>
 
 namespace ipc::json {
 
@@ -62,15 +61,6 @@ std::string path(const Where* where) {
   return text;
 }
 
-// Stores `value` read as a T. simdjson reads any number as a double, but only
-// an integer literal in range as an integer, which is the rule we want.
-template <class T, class Out>
-void take(Decoder& d, simdjson::dom::element value, Out& out, std::string_view wanted, const Where* where) {
-  T got;
-  if (value.get(got) != simdjson::SUCCESS) return d.mismatch(value, wanted, where);
-  out = got;
-}
-
 }  // namespace
 
 Result<simdjson::dom::element> Decoder::parse(std::string_view json) {
@@ -98,31 +88,6 @@ void Decoder::mismatch(simdjson::dom::element value, std::string_view wanted, co
 Result<void> Decoder::result() {
   if (first_) return std::unexpected(*first_);
   return {};
-}
-
-void decodeValue(Decoder& d, simdjson::dom::element value, int64_t& out, const Where* where) {
-  take<int64_t>(d, value, out, "int64", where);
-}
-
-void decodeValue(Decoder& d, simdjson::dom::element value, int32_t& out, const Where* where) {
-  int64_t n;
-  if (value.get(n) != simdjson::SUCCESS || n < std::numeric_limits<int32_t>::min() ||
-      n > std::numeric_limits<int32_t>::max()) {
-    return d.mismatch(value, "int32", where);
-  }
-  out = static_cast<int32_t>(n);
-}
-
-void decodeValue(Decoder& d, simdjson::dom::element value, double& out, const Where* where) {
-  take<double>(d, value, out, "float64", where);
-}
-
-void decodeValue(Decoder& d, simdjson::dom::element value, bool& out, const Where* where) {
-  take<bool>(d, value, out, "bool", where);
-}
-
-void decodeValue(Decoder& d, simdjson::dom::element value, std::string& out, const Where* where) {
-  take<std::string_view>(d, value, out, "string", where);
 }
 
 }  // namespace ipc::json

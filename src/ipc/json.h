@@ -81,11 +81,39 @@ struct Field {
   std::function<void(Decoder&, simdjson::dom::element, R&, const Where*)> decode;
 };
 
-void decodeValue(Decoder& d, simdjson::dom::element value, int64_t& out, const Where* where);
-void decodeValue(Decoder& d, simdjson::dom::element value, int32_t& out, const Where* where);
-void decodeValue(Decoder& d, simdjson::dom::element value, double& out, const Where* where);
-void decodeValue(Decoder& d, simdjson::dom::element value, bool& out, const Where* where);
-void decodeValue(Decoder& d, simdjson::dom::element value, std::string& out, const Where* where);
+// The plain values are decoded inline: they are most of the calls.
+
+// Stores `value` read as a T. simdjson reads any number as a double, but only
+// an integer literal in range as an integer, which is the rule we want.
+template <class T, class Out>
+void take(Decoder& d, simdjson::dom::element value, Out& out, std::string_view wanted, const Where* where) {
+  T got;
+  if (value.get(got) != simdjson::SUCCESS) return d.mismatch(value, wanted, where);
+  out = Out(got);
+}
+
+inline void decodeValue(Decoder& d, simdjson::dom::element value, int64_t& out, const Where* where) {
+  take<int64_t>(d, value, out, "int64", where);
+}
+
+inline void decodeValue(Decoder& d, simdjson::dom::element value, int32_t& out, const Where* where) {
+  int64_t n;
+  if (value.get(n) != simdjson::SUCCESS || n < INT32_MIN || n > INT32_MAX) return d.mismatch(value, "int32", where);
+  out = int32_t(n);
+}
+
+inline void decodeValue(Decoder& d, simdjson::dom::element value, double& out, const Where* where) {
+  take<double>(d, value, out, "float64", where);
+}
+
+inline void decodeValue(Decoder& d, simdjson::dom::element value, bool& out, const Where* where) {
+  take<bool>(d, value, out, "bool", where);
+}
+
+inline void decodeValue(Decoder& d, simdjson::dom::element value, std::string& out, const Where* where) {
+  take<std::string_view>(d, value, out, "string", where);
+}
+
 template <class T>
 void decodeValue(Decoder& d, simdjson::dom::element value, std::vector<T>& out, const Where* where);
 template <class R>
