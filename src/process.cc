@@ -41,6 +41,10 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   posix_spawnattr_init(&attr);
   sigset_t all, none;
   sigfillset(&all);
+  // glibc keeps signals 32 and 33 for itself: sigfillset leaves them out, and
+  // posix_spawn then sets them to ignored in the child, where the ignoring
+  // would outlive the exec. Naming them in the set makes them default too.
+  all.__val[0] |= (1UL << 31) | (1UL << 32);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);

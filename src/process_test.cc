@@ -168,13 +168,11 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A signal set from /proc/PID/status ("SigIgn", "SigBlk"), without signals
-// 32 and 33: glibc keeps those for itself (SIGRTMIN is 34), and its
-// posix_spawn leaves them ignored in every child.
+// A signal set from /proc/PID/status ("SigIgn", "SigBlk").
 uint64_t signalSet(pid_t pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with(key + ":")) return std::stoull(line.substr(key.size() + 2), nullptr, 16) & ~0x180000000ull;
+    if (line.starts_with(key + ":")) return std::stoull(line.substr(key.size() + 2), nullptr, 16);
   }
   ADD_FAILURE() << "no " << key;
   return ~0ull;

@@ -480,13 +480,11 @@ TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
     }
     std::string script = c.onPath.empty() ? session.program() : session.fake.binDir() + "/" + c.onPath;
     EXPECT_EQ(fds, (std::map<int, std::string>{{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}, {255, script}}));
-    // Nothing blocked, nothing ignored -- except signals 32 and 33, which
-    // glibc's posix_spawn sets to ignored in every child it starts and which
-    // its interface cannot name.
+    // Nothing blocked, nothing ignored.
     std::smatch masks;
     ASSERT_TRUE(std::regex_search(record, masks, std::regex("SigBlk:\t([0-9a-f]+)\nSigIgn:\t([0-9a-f]+)\n")));
     EXPECT_EQ(std::stoull(masks[1], nullptr, 16), 0u);
-    EXPECT_EQ(std::stoull(masks[2], nullptr, 16) & ~0x180000000ull, 0u) << masks[2];
+    EXPECT_EQ(std::stoull(masks[2], nullptr, 16), 0u) << masks[2];
   }
 }
 

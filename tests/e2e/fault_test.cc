@@ -177,8 +177,7 @@ TEST(Binding, AProgramLaunchedThroughAnI3BindingStartsClean) {
   std::smatch masks;
   ASSERT_TRUE(std::regex_search(text, masks, std::regex("SigBlk:\t([0-9a-f]+)\nSigIgn:\t([0-9a-f]+)\n"))) << text;
   EXPECT_EQ(std::stoull(masks[1], nullptr, 16), 0u);
-  // Signals 32 and 33 are glibc's own; its posix_spawn leaves them ignored.
-  EXPECT_EQ(std::stoull(masks[2], nullptr, 16) & ~0x180000000ull, 0u) << masks[2];
+  EXPECT_EQ(std::stoull(masks[2], nullptr, 16), 0u) << masks[2];
 }
 
 }  // namespace
