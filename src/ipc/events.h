@@ -1,7 +1,6 @@
 // The field table (json.h) of the subscription reply, for whoever decodes it
-// with json::decode; the event records' tables stay inside addDetails.
+// with json::decode; the event records' own tables stay in events.cc.
 #pragma once
-
 
 #include "ipc/subscribe.h"
 

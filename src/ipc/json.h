@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "error.h"
+#include "stop.h"
 
 namespace ipc::json {
 
@@ -144,8 +145,8 @@ inline bool sameKey(std::string_view sent, std::string_view key) {
 template <class R>
 class Fields {
  public:
-  // At most 64 entries.
   Fields(std::initializer_list<Field<R>> fields) : fields_(fields) {
+    if (fields_.size() > 64) fatalStop("json: a field table holds more than 64 entries");
     for (size_t i = 0; i < fields_.size(); i++) byLength_[slot(fields_[i].key)] |= uint64_t{1} << i;
   }
   // The entry for `key`, or null. The entry at `next` is tried first, and
