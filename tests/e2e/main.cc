@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -17,7 +18,12 @@
 namespace {
 
 // Well above a healthy test (a few seconds), below CTest's TIMEOUT.
-constexpr auto kTestBound = std::chrono::seconds(60);
+// I3SWOOP_TEST_SECONDS raises it for long runs on demand, such as the full
+// toggle soak.
+std::chrono::seconds testBound() {
+  const char* seconds = std::getenv("I3SWOOP_TEST_SECONDS");
+  return std::chrono::seconds(seconds ? std::atoi(seconds) : 60);
+}
 
 // Shared with the watchdog thread, which runs until the process ends; never
 // freed, so that it outlives gtest's teardown.
@@ -53,7 +59,7 @@ class Watchdog : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& test) override {
     std::lock_guard lock(w_->mu);
     w_->test = std::string(test.test_suite_name()) + "." + test.name();
-    w_->deadline = std::chrono::steady_clock::now() + kTestBound;
+    w_->deadline = std::chrono::steady_clock::now() + testBound();
     w_->armed = true;
     w_->cv.notify_all();
   }
