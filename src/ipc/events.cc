@@ -73,13 +73,19 @@ static EventDetails blankDetails(EventType type) {
   }
 }
 
+Result<EventDetails> decodeDetails(EventType type, std::string_view payload) {
+  EventDetails details = blankDetails(type);
+  Result<void> decoded = std::visit([&](auto& record) { return json::decode(payload, record); }, details);
+  if (!decoded) return std::unexpected(decoded.error());
+  return details;
+}
+
 void addDetails(Event& event, std::string_view payload) {
-  auto details = std::make_shared<EventDetails>(blankDetails(event.Type));
-  Result<void> decoded = std::visit([&](auto& record) { return json::decode(payload, record); }, *details);
+  Result<EventDetails> details = decodeDetails(event.Type, payload);
   // Events are decoded strictly: a value that does not fit means i3 and this
   // tool no longer agree on what an event is.
-  if (!decoded) fatalLogStop(decoded.error().text);
-  event.Details = std::move(details);
+  if (!details) fatalLogStop(details.error().text);
+  event.Details = std::make_shared<const EventDetails>(std::move(*details));
 }
 
 }  // namespace ipc
