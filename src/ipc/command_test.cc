@@ -50,10 +50,10 @@ TEST(Command, ReadsTheVerdictAndTheErrorOfTheFirstReply) {
     SCOPED_TRACE(c.what);
     FakeI3 fake;
     fake.onRequest([&](const Request&) { return c.answer; });
-    auto socket = GetIPCSocket();
-    ASSERT_TRUE(socket.has_value()) << socket.error().text;
+    auto socket = fake.connect();
+    ASSERT_TRUE(socket);
     const std::string action = R"([con_mark="^i3swoop$"] scratchpad show, move "x")";
-    CommandResult result = Command(**socket, action);
+    CommandResult result = Command(*socket, action);
 
     std::vector<Request> sent = fake.requests();
     ASSERT_EQ(sent.size(), 1u);

@@ -217,9 +217,9 @@ TEST(Tree, GetTreeOutcomes) {
     SCOPED_TRACE(c.what);
     FakeI3 fake;
     fake.onRequest([&](const Request&) { return c.answer; });
-    auto socket = GetIPCSocket();
-    ASSERT_TRUE(socket.has_value()) << socket.error().text;
-    Result<std::unique_ptr<I3Node>> tree = GetTree(**socket);
+    auto socket = fake.connect();
+    ASSERT_TRUE(socket);
+    Result<std::unique_ptr<I3Node>> tree = GetTree(*socket);
 
     std::vector<Request> sent = fake.requests();
     ASSERT_EQ(sent.size(), 1u);
@@ -243,9 +243,9 @@ TEST(Tree, GetTreeOutcomes) {
 TEST(Tree, GetTreeKeepsWhatFitsBesideAWrongKind) {
   FakeI3 fake;
   fake.onRequest([](const Request& r) { return FakeI3::frame(r.type, kMismatchedTree); });
-  auto socket = GetIPCSocket();
-  ASSERT_TRUE(socket.has_value()) << socket.error().text;
-  Result<std::unique_ptr<I3Node>> tree = GetTree(**socket);
+  auto socket = fake.connect();
+  ASSERT_TRUE(socket);
+  Result<std::unique_ptr<I3Node>> tree = GetTree(*socket);
   ASSERT_TRUE(tree.has_value()) << tree.error().text;
   I3Node& child = (*tree)->Nodes.at(0);
   EXPECT_EQ(child.ID, 5);
