@@ -50,13 +50,13 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 namespace {
 
 // A container as i3 describes it, before it is written out.
-struct Spec {
+struct NodePlan {
   int64_t id = 0;
   std::string type, name, layout = "splith";
   int num = -1;         // workspaces only
   bool window = false;  // a window carries its X properties
   std::string title, windowClass, instance, mark;
-  std::vector<Spec> nodes, floating;
+  std::vector<NodePlan> nodes, floating;
 };
 
 class Desktop {
@@ -64,18 +64,18 @@ class Desktop {
   explicit Desktop(int windows) : left_(windows) {}
 
   std::string json() {
-    Spec root = con("root", "root");
-    Spec scratchOutput = con("output", "__i3");
-    Spec scratchContent = con("con", "content");
+    NodePlan root = con("root", "root");
+    NodePlan scratchOutput = con("output", "__i3");
+    NodePlan scratchContent = con("con", "content");
     scratchContent.nodes.push_back(workspace("__i3_scratch", -1, 0));
     scratchOutput.nodes.push_back(std::move(scratchContent));
     root.nodes.push_back(std::move(scratchOutput));
     int workspaces = std::min(10, std::max(1, left_));
     int total = left_;
     for (int output = 0; output < 2; output++) {
-      Spec screen = con("output", output == 0 ? "DP-1" : "HDMI-1");
+      NodePlan screen = con("output", output == 0 ? "DP-1" : "HDMI-1");
       screen.layout = "output";
-      Spec content = con("con", "content");
+      NodePlan content = con("con", "content");
       for (int w = output; w < workspaces; w += 2) {
         int windows = total / workspaces + (w < total % workspaces ? 1 : 0);
         content.nodes.push_back(workspace(std::to_string(w + 1), w + 1, windows));
@@ -91,8 +91,8 @@ class Desktop {
   }
 
  private:
-  Spec con(std::string type, std::string name) {
-    Spec s;
+  NodePlan con(std::string type, std::string name) {
+    NodePlan s;
     s.id = nextId_ += 0x1d0;
     s.type = std::move(type);
     s.name = std::move(name);
@@ -101,11 +101,11 @@ class Desktop {
 
   uint32_t random() { return seed_ = seed_ * 1103515245 + 12345, seed_ >> 8; }
 
-  Spec window() {
+  NodePlan window() {
     static const char* const pages[] = {"Pull requests · project/frontend", "Überblick — Wikipedia",
                                         "Inbox (1,234) - someone@example.com", "Rust std::collections - Rust",
                                         "\\\"Quoted\\\" notes — Google Docs", "日本語のページ"};
-    Spec s = con("con", "");
+    NodePlan s = con("con", "");
     s.window = true;
     int n = windowNo_++;
     switch (random() % 4) {
@@ -130,17 +130,17 @@ class Desktop {
     return s;
   }
 
-  Spec workspace(std::string name, int num, int windows) {
-    Spec ws = con("workspace", std::move(name));
+  NodePlan workspace(std::string name, int num, int windows) {
+    NodePlan ws = con("workspace", std::move(name));
     ws.num = num;
     int floating = windows / 10;
     int tiled = windows - floating;
     // Tabbed stacks of three windows, four stacks to a column.
     for (int placed = 0; placed < tiled;) {
-      Spec column = con("con", "");
+      NodePlan column = con("con", "");
       column.layout = "splitv";
       for (int stack = 0; stack < 4 && placed < tiled; stack++) {
-        Spec tabs = con("con", "");
+        NodePlan tabs = con("con", "");
         tabs.layout = "tabbed";
         for (int i = 0; i < 3 && placed < tiled; i++, placed++) tabs.nodes.push_back(window());
         column.nodes.push_back(std::move(tabs));
@@ -148,7 +148,7 @@ class Desktop {
       ws.nodes.push_back(std::move(column));
     }
     for (int i = 0; i < floating; i++) {
-      Spec holder = con("floating_con", "");
+      NodePlan holder = con("floating_con", "");
       holder.nodes.push_back(window());
       ws.floating.push_back(std::move(holder));
     }
@@ -160,7 +160,7 @@ class Desktop {
            ",\"width\":" + std::to_string(w) + ",\"height\":" + std::to_string(h) + "},";
   }
 
-  static void nodeList(std::string& out, const char* key, const std::vector<Spec>& list) {
+  static void nodeList(std::string& out, const char* key, const std::vector<NodePlan>& list) {
     out += "\"" + std::string(key) + "\":[";
     for (size_t i = 0; i < list.size(); i++) {
       if (i > 0) out += ',';
@@ -169,7 +169,7 @@ class Desktop {
     out += "],";
   }
 
-  static void write(std::string& out, const Spec& s) {
+  static void write(std::string& out, const NodePlan& s) {
     auto text = [](const std::string& t) { return t.empty() ? std::string("null") : "\"" + t + "\""; };
     out += "{\"id\":" + std::to_string(s.id) + ",\"type\":\"" + s.type + "\",\"orientation\":\"" +
            (s.layout == "splitv" ? "vertical" : "horizontal") + "\",\"scratchpad_state\":\"none\",\"percent\":" +
@@ -199,9 +199,9 @@ class Desktop {
     nodeList(out, "nodes", s.nodes);
     nodeList(out, "floating_nodes", s.floating);
     out += "\"focus\":[";
-    std::vector<const Spec*> children;
-    for (const Spec& c : s.floating) children.push_back(&c);
-    for (const Spec& c : s.nodes) children.push_back(&c);
+    std::vector<const NodePlan*> children;
+    for (const NodePlan& c : s.floating) children.push_back(&c);
+    for (const NodePlan& c : s.nodes) children.push_back(&c);
     for (size_t i = 0; i < children.size(); i++) out += (i > 0 ? "," : "") + std::to_string(children[i]->id);
     out += "],\"fullscreen_mode\":0,\"sticky\":false,\"floating\":\"auto_off\",\"swallows\":[]}";
   }
