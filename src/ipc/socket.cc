@@ -48,33 +48,24 @@ Result<int> dialUnix(const std::string& path) {
   return fd;
 }
 
-// Reads exactly `len` bytes into `out` (appending). The buffer grows only as
-// bytes arrive, so a header that lies about its length cannot make us
-// allocate it all up front.
-Result<void> readFull(int fd, std::string& out, size_t len) {
+// Reads exactly `len` bytes. The buffer grows only as bytes arrive, so a
+// header that lies about its length cannot make us allocate it all up front.
+// The stream may end cleanly only before the first byte of a message.
+Result<std::string> readFull(int fd, size_t len, bool atMessageStart) {
   constexpr size_t kStep = 64 * 1024;
-  size_t start = out.size();
+  std::string out;
   size_t got = 0;
   while (got < len) {
-    size_t room = out.size() - start - got;
-    if (room == 0) {
-      size_t grow = std::min(len - got, std::max(kStep, got));
-      out.resize(out.size() + grow);
-      room = grow;
-    }
-    ssize_t n = ::read(fd, out.data() + start + got, room);
+    if (got == out.size()) out.resize(got + std::min(len - got, std::max(kStep, got)));
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail("read: " + errnoText(errno));
     }
-    if (n == 0) {
-      out.resize(start + got);
-      return fail(got == 0 ? "EOF" : "unexpected EOF", ErrorKind::EndOfStream);
-    }
+    if (n == 0) return fail(atMessageStart && got == 0 ? "EOF" : "unexpected EOF", ErrorKind::EndOfStream);
     got += static_cast<size_t>(n);
   }
-  out.resize(start + len);
-  return {};
+  return out;
 }
 
 }  // namespace
@@ -129,23 +120,23 @@ Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view arg
 }
 
 Result<Message> IPCSocket::recv() {
-  std::string header;
-  if (auto r = readFull(socket, header, Headerlen); !r) return std::unexpected(r.error());
-  if (std::string_view(header).substr(0, 6) != kMagic) {
-    return fail("Invalid magic string: got " + quote(header.substr(0, 6)) + ", expected " + quote(kMagic) + ".",
+  auto header = readFull(socket, Headerlen, true);
+  if (!header) return std::unexpected(header.error());
+  if (std::string_view(*header).substr(0, 6) != kMagic) {
+    return fail("Invalid magic string: got " + quote(header->substr(0, 6)) + ", expected " + quote(kMagic) + ".",
                 ErrorKind::Message);
   }
   int32_t length;
   uint32_t type;
-  std::memcpy(&length, header.data() + 6, 4);
-  std::memcpy(&type, header.data() + 10, 4);
+  std::memcpy(&length, header->data() + 6, 4);
+  std::memcpy(&type, header->data() + 10, 4);
   if (length < 0) return fail("invalid message length " + std::to_string(length));
   Message message;
   message.IsEvent = (type >> 31) != 0;
   message.Type = static_cast<int32_t>(type & 0x7f);
-  if (auto r = readFull(socket, message.Payload, static_cast<size_t>(length)); !r) {
-    return fail(r.error().text == "EOF" ? "unexpected EOF" : r.error().text, r.error().kind);
-  }
+  auto payload = readFull(socket, static_cast<size_t>(length), false);
+  if (!payload) return std::unexpected(payload.error());
+  message.Payload = std::move(*payload);
   return message;
 }
 
