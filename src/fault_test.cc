@@ -33,6 +33,7 @@
 #include "ipc/socket.h"
 #include "test_trees.h"
 #include "testing/fake_i3.h"
+#include "testing/within.h"
 
 extern char** environ;
 
@@ -42,6 +43,7 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::StartsWith;
 using testing_i3::FakeI3;
+using testing_i3::readFile;
 using testing_i3::Request;
 
 constexpr auto kBound = 10s;      // for anything the tool should finish
@@ -49,20 +51,7 @@ constexpr auto kSettle = 300ms;   // how long a stalled tool is watched before i
 constexpr int64_t kNewId = 4242;
 const std::string kShow = R"([con_mark="^i3swoop$"], scratchpad show)";
 
-bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound = kBound) {
-  for (auto deadline = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < deadline;) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return ready();
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+bool eventually(const std::function<bool()>& ready) { return testing_i3::eventually(ready, kBound); }
 
 std::string newWindowEvent(const std::string& title) {
   return R"({"change":"new","container":{"id":)" + std::to_string(kNewId) + R"(,"type":"con","name":)" +

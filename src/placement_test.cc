@@ -86,13 +86,7 @@ struct PlacementRun {
     return out;
   }
 
-  std::vector<std::string> commands() const {
-    std::vector<std::string> out;
-    for (const auto& r : fake.requests()) {
-      if (r.type == ipc::I3Command) out.push_back(r.payload);
-    }
-    return out;
-  }
+  std::vector<std::string> commands() const { return fake.commands(); }
 
   int shrinkSends() const {
     int n = 0;

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/within.h"
+
 namespace {
+
+using testing_i3::readFile;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -163,11 +167,6 @@ TEST(RunOutputTest, FailuresAreTheirOwnTexts) {
   }
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A signal set from /proc/PID/status ("SigIgn", "SigBlk").
 uint64_t signalSet(pid_t pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -216,10 +215,10 @@ TEST(StartDetachedTest, ChildStartsClean) {
   // The spawn returns as soon as the exec has taken over the child's memory,
   // before the new program is set up, and sleep opens files of its own while
   // it starts: look once it has gone to sleep.
-  for (int i = 0; i < 1000 && slurp(proc + "/wchan").find("nanosleep") == std::string::npos; ++i) {
+  for (int i = 0; i < 1000 && readFile(proc + "/wchan").find("nanosleep") == std::string::npos; ++i) {
     std::this_thread::sleep_for(10ms);
   }
-  ASSERT_EQ(slurp(proc + "/cmdline"), std::string("sleep\0" "30\0", 9));
+  ASSERT_EQ(readFile(proc + "/cmdline"), std::string("sleep\0" "30\0", 9));
   std::map<std::string, std::string> fds;
   for (const auto& entry : fs::directory_iterator(proc + "/fd")) {
     fds[entry.path().filename()] = fs::read_symlink(entry.path());
@@ -229,7 +228,7 @@ TEST(StartDetachedTest, ChildStartsClean) {
   EXPECT_EQ(signalSet(*pid, "SigIgn"), 0u);
   EXPECT_EQ(signalSet(*pid, "SigBlk"), 0u);
   EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::current_path());
-  EXPECT_NE(slurp(proc + "/environ").find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
+  EXPECT_NE(readFile(proc + "/environ").find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
 }
 
 TEST(StartDetachedTest, FailsLikeRunOutput) {

@@ -29,6 +29,7 @@
 #include "ipc/socket.h"
 #include "test_trees.h"
 #include "testing/fake_i3.h"
+#include "testing/within.h"
 #include "wait_counter.h"
 
 extern char** environ;
@@ -36,6 +37,7 @@ extern char** environ;
 namespace {
 
 using testing_i3::FakeI3;
+using testing_i3::readFile;
 using testing_i3::Request;
 using namespace std::chrono_literals;
 
@@ -46,20 +48,7 @@ constexpr int64_t kNewId = 94131184653536;  // the container id of i3's sample e
 constexpr const char* kOk = R"([{"success":true}])";
 constexpr int kLeakedFd = 7;  // open in the tool without close-on-exec
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool eventually(const std::function<bool()>& ready) {
-  for (auto deadline = std::chrono::steady_clock::now() + kBound; std::chrono::steady_clock::now() < deadline;) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return ready();
-}
+bool eventually(const std::function<bool()>& ready) { return testing_i3::eventually(ready, kBound); }
 
 // A window event as i3 4.22 sends it for a new xterm, with `change` and `id`.
 std::string windowEvent(const std::string& change, int64_t id) {
@@ -215,13 +204,7 @@ class Session {
     fake.send(windowConnection(), FakeI3::frame(kWindowEventFrame, windowEvent(change, id)));
   }
 
-  std::vector<std::string> commands() const {
-    std::vector<std::string> out;
-    for (const auto& r : fake.requests()) {
-      if (r.type == ipc::I3Command) out.push_back(r.payload);
-    }
-    return out;
-  }
+  std::vector<std::string> commands() const { return fake.commands(); }
 
   // Sends the "new" event until the tool marks a window: an event that
   // comes while the tool is not waiting is lost, as with i3.

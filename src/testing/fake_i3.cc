@@ -184,6 +184,14 @@ std::vector<Request> FakeI3::requests() const {
   return requests_;
 }
 
+std::vector<std::string> FakeI3::commands() const {
+  std::vector<std::string> out;
+  for (const auto& r : requests()) {
+    if (r.type == ipc::I3Command) out.push_back(r.payload);
+  }
+  return out;
+}
+
 int FakeI3::connections() const {
   std::lock_guard lock(mu_);
   return static_cast<int>(connections_.size());

@@ -79,6 +79,8 @@ class FakeI3 {
 
   // Every well-framed request so far, in arrival order.
   std::vector<Request> requests() const;
+  // The payloads of the command requests among them.
+  std::vector<std::string> commands() const;
   int connections() const;  // accepted so far
 
   // True once at least n requests (connections) have arrived; false after

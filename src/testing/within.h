@@ -3,7 +3,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,6 +31,23 @@ inline bool finishesWithin(std::chrono::milliseconds timeout, std::function<void
   }).detach();
   std::unique_lock lock(state->mu);
   return state->cv.wait_for(lock, timeout, [&] { return state->done; });
+}
+
+// Polls `ready` until it holds or `bound` has passed; says whether it held.
+inline bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound) {
+  for (auto deadline = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < deadline;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return ready();
+}
+
+// The whole file, or an empty text when it cannot be read.
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace testing_i3
