@@ -28,7 +28,7 @@ std::string_view trimSpace(std::string_view s) {
   return s.substr(begin, s.find_last_not_of(space) - begin + 1);
 }
 
-Result<int> dialUnix(const std::string& path) {
+Result<Conn> dialUnix(const std::string& path) {
   if (path.empty()) return fail("dial unix: missing address");
   std::string prefix = "dial unix " + path + ": ";
   sockaddr_un addr{};
@@ -45,7 +45,7 @@ Result<int> dialUnix(const std::string& path) {
     ::close(fd);
     return fail(prefix + "connect: " + errnoText(err));
   }
-  return fd;
+  return Conn{fd, path};
 }
 
 // Reads exactly `len` bytes. The buffer grows only as bytes arrive, so a
@@ -72,16 +72,16 @@ Result<std::string> readFull(int fd, size_t len, bool atMessageStart) {
 
 connSource* cs = &defaultSource;
 
-Result<int> socketConnSource::newConn() {
+Result<Conn> socketConnSource::newConn() {
   auto out = runOutput({"i3", "--get-socketpath"});
   if (!out) return std::unexpected(out.error());
   return dialUnix(std::string(trimSpace(*out)));
 }
 
 Result<std::unique_ptr<IPCSocket>> GetIPCSocket() {
-  auto fd = cs->newConn();
-  if (!fd) return std::unexpected(fd.error());
-  return std::make_unique<IPCSocket>(*fd);
+  auto conn = cs->newConn();
+  if (!conn) return std::unexpected(conn.error());
+  return std::make_unique<IPCSocket>(conn->fd, std::move(conn->path));
 }
 
 IPCSocket::~IPCSocket() {

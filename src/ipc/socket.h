@@ -38,26 +38,31 @@ struct Message {
   int32_t Type = 0;  // the header's type & 0x7f
 };
 
-// Where connections come from. Tests point `cs` elsewhere; the tool always
-// uses socketConnSource.
+// A connected stream (a file descriptor, close-on-exec) and the socket path
+// it was dialled at: runs that reach the same path talk to the same i3.
+struct Conn {
+  int fd;
+  std::string path;
+};
+
+// Where connections come from; the tool always uses socketConnSource.
 class connSource {
  public:
   virtual ~connSource() = default;
-  // A connected stream (a file descriptor, close-on-exec) or an error.
-  virtual Result<int> newConn() = 0;
+  virtual Result<Conn> newConn() = 0;
 };
 
 // Asks `i3 --get-socketpath` (found on PATH) for the socket and dials it.
 class socketConnSource : public connSource {
  public:
-  Result<int> newConn() override;
+  Result<Conn> newConn() override;
 };
 
 extern connSource* cs;
 
 class IPCSocket {
  public:
-  explicit IPCSocket(int fd) : socket(fd), open(true) {}
+  explicit IPCSocket(int fd, std::string path = "") : socket(fd), open(true), path(std::move(path)) {}
   ~IPCSocket();
   IPCSocket(const IPCSocket&) = delete;
   IPCSocket& operator=(const IPCSocket&) = delete;
@@ -74,6 +79,7 @@ class IPCSocket {
 
   int socket;
   std::atomic<bool> open;
+  std::string path;  // the socket path it was dialled at
 
   // Channels that the event listener serves; guarded by subscribersMu because
   // subscribing and delivering run on different threads.

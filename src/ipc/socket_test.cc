@@ -293,6 +293,7 @@ TEST(NewConnTest, PathIsDialledWithoutSurroundingWhiteSpace) {
   auto socket = i3.connect();
   ASSERT_TRUE(socket);
   EXPECT_TRUE(socket->open);
+  EXPECT_EQ(socket->path, i3.socketPath());
   EXPECT_TRUE(socket->subscribers.empty());
   auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
   ASSERT_TRUE(reply) << reply.error().text;
