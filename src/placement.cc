@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "con.h"
@@ -58,25 +59,33 @@ ipc::Workspace con::getCurrentWorkspace() {
   return {};
 }
 
-void con::position(const std::string& mark, int64_t pos, double ratio) {
-  ipc::Rect area = getCurrentWorkspace().Rect;
+std::optional<ipc::Rect> dockRect(const ipc::Rect& area, int64_t pos, double ratio) {
   int64_t wheight = toInt64(static_cast<double>(area.Height) * ratio);
   int64_t wwidth = toInt64(static_cast<double>(area.Width) * ratio);
-
-  int64_t width = area.Width, height = area.Height, x = area.X, y = area.Y;
+  ipc::Rect dock = area;
   switch (pos) {
-    case TOP: height = wheight; break;
-    case BOTTOM: height = wheight; y = farEdge(area.Y, area.Height, wheight); break;
-    case LEFT: width = wwidth; break;
-    case RIGHT: width = wwidth; x = farEdge(area.X, area.Width, wwidth); break;
-    default: fatalStop("unsupported position");
+    case TOP: dock.Height = wheight; break;
+    case BOTTOM: dock.Height = wheight; dock.Y = farEdge(area.Y, area.Height, wheight); break;
+    case LEFT: dock.Width = wwidth; break;
+    case RIGHT: dock.Width = wwidth; dock.X = farEdge(area.X, area.Width, wwidth); break;
+    default: return std::nullopt;
   }
+  return dock;
+}
+
+std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator) {
+  return "resize set " + std::to_string(dock.Width) + " px " + std::to_string(dock.Height) + " px" +
+         std::string(separator) + "move absolute position " + std::to_string(dock.X) + "px " +
+         std::to_string(dock.Y) + "px";
+}
+
+void con::position(const std::string& mark, int64_t pos, double ratio) {
+  auto dock = dockRect(getCurrentWorkspace().Rect, pos, ratio);
+  if (!dock) fatalStop("unsupported position");
 
   std::string criterion = markCriterion(markName(mark));
-  sendUntilAccepted(*socket, criterion + ", \n\t\t\tresize set " + std::to_string(width) + " px " +
-                                 std::to_string(height) + " px,\n\t\t\tmove absolute position " +
-                                 std::to_string(x) + "px " + std::to_string(y) +
-                                 "px,\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show");
+  sendUntilAccepted(*socket, criterion + ", \n\t\t\t" + resizeAndMove(*dock, ",\n\t\t\t") +
+                                 ",\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show");
 
   // Terminals round their size down to whole cells, but some windows insist
   // on a minimum and come out taller than asked: take one step off those.
@@ -84,5 +93,5 @@ void con::position(const std::string& mark, int64_t pos, double ratio) {
   if (!tree) fatalStop(tree.error().text);
   const ipc::I3Node* window = (*tree)->FindMarked(markName(mark));
   if (window == nullptr) return;  // closed meanwhile: nothing left to shrink
-  if (height < window->Rect.Height) sendUntilAccepted(*socket, criterion + " resize shrink height");
+  if (dock->Height < window->Rect.Height) sendUntilAccepted(*socket, criterion + " resize shrink height");
 }

@@ -2,6 +2,7 @@
 // and turn its first window into the marked drop-down.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -16,6 +17,48 @@
 #include "wait_counter.h"
 
 namespace {
+
+const ipc::I3Node* workspaceOf(const ipc::I3Node& node) {
+  for (const ipc::I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
+    if (up->Type == "workspace") return up;
+  }
+  return nullptr;
+}
+
+// The workspace that holds the focus, as i3's own list would name it.
+const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
+  for (const ipc::I3Node* node : root.Descendents()) {
+    if (node->Focused) return node->Type == "workspace" ? node : workspaceOf(*node);
+  }
+  return nullptr;
+}
+
+// i3 keeps a scratchpad window inside a floating container that says so.
+bool isScratchpadWindow(const ipc::I3Node& window) {
+  const ipc::I3Node* box = window.Type == "floating_con" ? &window : window.Parent;
+  return box != nullptr && box->Type == "floating_con" && !box->Scratchpad_State.empty() &&
+         box->Scratchpad_State != "none";
+}
+
+// "scratchpad show" puts a window where it last stood, at its old size:
+// shown on another monitor, that is off its edge or off the monitor
+// altogether. So when the press will show the window somewhere it does not
+// stand docked, the dock for the focused workspace comes with it.
+std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, int64_t pos, double ratio) {
+  const ipc::I3Node* here = focusedWorkspace(root);
+  const ipc::I3Node* there = workspaceOf(window);
+  if (here == nullptr || there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
+  if (there == here) return std::nullopt;  // shown here: the press hides it
+  auto dock = dockRect(here->Rect, pos, ratio);
+  if (!dock) return std::nullopt;
+  const ipc::Rect& now = window.Rect;
+  // Only the corner and the bounds count: terminals round their size to
+  // whole cells, a few pixels either way.
+  bool docked = now.X == dock->X && now.Y == dock->Y && now.Width <= here->Rect.Width &&
+                now.Height <= here->Rect.Height;
+  if (docked) return std::nullopt;
+  return dock;
+}
 
 // What the window-wait thread shares with the main flow. Held by both
 // through a shared_ptr, so that neither outlives it.
@@ -57,9 +100,10 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
 void con::toggleSwoop(int64_t pos, const std::string& mark, double ratio, const std::vector<std::string>& cmds) {
   auto tree = ipc::GetTree(*socket);
   if (!tree) fatalStop(tree.error().text);
-  if ((*tree)->FindMarked(markName(mark)) != nullptr) {
+  if (const ipc::I3Node* window = (*tree)->FindMarked(markName(mark))) {
     // i3 hides the window when it is shown and shows it when hidden.
     std::string command = markCriterion(markName(mark)) + ", scratchpad show";
+    if (auto dock = redock(**tree, *window, pos, ratio)) command += ", " + resizeAndMove(*dock, ", ");
     if (!ipc::Command(*socket, command).success) logLine("ERROR " + command);
     return;
   }

@@ -81,6 +81,7 @@ std::vector<std::string> logTexts(const std::string& err) {
 // What the fake i3 answers.
 struct Scene {
   std::vector<TestWindow> before{};  // the tree of the tool's first request
+  std::string beforeJson{};          // that tree as JSON instead, when set
   // Later trees: the new window, marked and placed, as tall as asked.
   std::vector<TestWindow> after = {{.id = kNewId, .marks = {"i3swoop"}, .height = 200, .floating = true}};
   std::string showReply = kOk;
@@ -98,7 +99,11 @@ class Session {
     writeProgram(program());
     auto trees = std::make_shared<int>(0);
     fake.onRequest([scene, trees](const Request& r) -> std::optional<std::string> {
-      if (r.type == ipc::I3GetTree) return FakeI3::frame(r.type, treeJson((*trees)++ == 0 ? scene.before : scene.after));
+      if (r.type == ipc::I3GetTree) {
+        bool first = (*trees)++ == 0;
+        if (first && !scene.beforeJson.empty()) return FakeI3::frame(r.type, scene.beforeJson);
+        return FakeI3::frame(r.type, treeJson(first ? scene.before : scene.after));
+      }
       if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
       if (r.payload.starts_with("[con_id=")) return FakeI3::frame(r.type, scene.markReply);
       if (r.payload.find("resize") == std::string::npos) return FakeI3::frame(r.type, scene.showReply);
@@ -286,6 +291,94 @@ TEST(ToggleShow, ShowsOnlyTheWindowThatBearsExactlyTheMark) {
     EXPECT_EQ(session.fake.connections(), 1);
     EXPECT_FALSE(std::filesystem::exists(session.recordPath()));
     EXPECT_EQ(session.err(), "");
+  }
+}
+
+// A window shown from the scratchpad comes back where it last stood. When
+// the press will show it on a workspace where it does not stand docked (it
+// was docked on another monitor), the dock for the focused workspace comes
+// in the same command; a press that hides it changes nothing else.
+TEST(ToggleShow, DocksAgainWhenShownWhereItDoesNotStandDocked) {
+  struct Docks {
+    const char* position;
+    DesktopWindow one;  // docked on workspace 1 (1280x800 at 0,0), -H 0.5
+    DesktopWindow two;  // docked on workspace 2 (800x600 at 1280,0)
+  };
+  const Docks docks[] = {
+      {"top", {.x = 0, .y = 0, .width = 1280, .height = 400}, {.x = 1280, .y = 0, .width = 800, .height = 300}},
+      {"bottom", {.x = 0, .y = 400, .width = 1280, .height = 400}, {.x = 1280, .y = 300, .width = 800, .height = 300}},
+      {"left", {.x = 0, .y = 0, .width = 640, .height = 800}, {.x = 1280, .y = 0, .width = 400, .height = 600}},
+      {"right", {.x = 640, .y = 0, .width = 640, .height = 800}, {.x = 1680, .y = 0, .width = 400, .height = 600}},
+  };
+  enum Dock { None, One, Two };
+  struct Case {
+    const char* name;
+    std::function<DesktopWindow(const Docks&)> window;
+    std::string focused;
+    Dock sent;  // the dock that the show command carries
+  };
+  auto at = [](DesktopWindow w, const std::string& workspace, int64_t dw = 0, int64_t dh = 0) {
+    w.workspace = workspace;
+    w.width += dw;
+    w.height += dh;
+    return w;
+  };
+  const Case cases[] = {
+      {"hidden, docked here", [&](const Docks& d) { return at(d.two, "__i3_scratch"); }, "2", None},
+      {"hidden, docked here, a few pixels short", [&](const Docks& d) { return at(d.two, "__i3_scratch", -4, -6); },
+       "2", None},
+      {"hidden, docked on the other monitor", [&](const Docks& d) { return at(d.one, "__i3_scratch"); }, "2", Two},
+      {"hidden, docked on this monitor, shown on the other", [&](const Docks& d) { return at(d.two, "__i3_scratch"); },
+       "1", One},
+      {"hidden, one pixel off the corner",
+       [&](const Docks& d) {
+         DesktopWindow w = at(d.two, "__i3_scratch");
+         w.y += 1;
+         return w;
+       },
+       "2", Two},
+      {"hidden at the corner, wider than the workspace",
+       [&](const Docks& d) { return at(d.two, "__i3_scratch", 801 - d.two.width); }, "2", Two},
+      {"hidden at the corner, taller than the workspace",
+       [&](const Docks& d) { return at(d.two, "__i3_scratch", 0, 601 - d.two.height); }, "2", Two},
+      {"hidden at the corner, as large as the workspace",
+       [&](const Docks& d) { return at(d.two, "__i3_scratch", 800 - d.two.width, 600 - d.two.height); }, "2", None},
+      {"shown here, docked elsewhere: hidden", [&](const Docks& d) { return at(d.one, "2"); }, "2", None},
+      {"shown on the other monitor", [&](const Docks& d) { return at(d.one, "1"); }, "2", Two},
+      {"not a scratchpad window",
+       [&](const Docks& d) {
+         DesktopWindow w = at(d.one, "1");
+         w.scratchpadState = "";
+         return w;
+       },
+       "2", None},
+      {"a floating window that i3 does not count as a scratchpad window",
+       [&](const Docks& d) {
+         DesktopWindow w = at(d.one, "1");
+         w.scratchpadState = "none";
+         return w;
+       },
+       "2", None},
+      {"no focused workspace", [&](const Docks& d) { return at(d.one, "__i3_scratch"); }, "", None},
+  };
+  for (const Docks& d : docks) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(d.position) + ": " + c.name);
+      DesktopWindow window = c.window(d);
+      window.marks = {"i3swoop"};
+      Session session({.beforeJson = desktopJson(window, c.focused)});
+      session.start({"-p", d.position, "-H", "0.5", "--", session.program()});
+      EXPECT_EQ(session.finish(), 0);
+      std::string show = kDefaultCriterion + ", scratchpad show";
+      if (c.sent != None) {
+        const DesktopWindow& to = c.sent == One ? d.one : d.two;
+        show += ", resize set " + std::to_string(to.width) + " px " + std::to_string(to.height) +
+                " px, move absolute position " + std::to_string(to.x) + "px " + std::to_string(to.y) + "px";
+      }
+      EXPECT_THAT(session.commands(), ::testing::ElementsAre(show));
+      EXPECT_EQ(session.fake.requests().size(), 2u);
+      EXPECT_EQ(session.err(), "");
+    }
   }
 }
 
