@@ -1,6 +1,7 @@
 // The one action of a run: toggle the marked window, or launch the program
 // and turn its first window into the marked drop-down.
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "mark.h"
 #include "process.h"
 #include "stop.h"
+#include "turns.h"
 #include "wait_counter.h"
 
 namespace {
@@ -61,13 +63,14 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, in
 }
 
 // What the window-wait thread shares with the main flow. Held by both
-// through a shared_ptr, so that neither outlives it.
+// through a shared_ptr, so that it outlives both.
 struct WindowWait {
   std::shared_ptr<Channel<ipc::Event>> events;
   con target;
   std::string mark;
   int64_t pos;
   double ratio;
+  Turn launchTurn;        // ended once the window is taken
   WaitCounter counter{};  // readiness, then completion
 };
 
@@ -89,6 +92,7 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
         "[con_id=" + std::to_string(window->Container.ID) + "], mark " + i3Quote(markName(wait->mark));
     // i3's verdict is not looked at: the placement finds out whether the mark holds.
     if (auto error = ipc::Command(*wait->target.socket, command).error) fatalStop(error->text);
+    wait->launchTurn.end();
     break;
   }
   wait->target.position(wait->mark, wait->pos, wait->ratio);
@@ -98,6 +102,12 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
 }  // namespace
 
 void con::toggleSwoop(int64_t pos, const std::string& mark, double ratio, const std::vector<std::string>& cmds) {
+  Turns turns(socket->path, std::getenv("XDG_RUNTIME_DIR"));
+  // Another run for this mark is under way (a held key, a double press):
+  // this one has nothing to add.
+  auto markTurn = turns.forMark(markName(mark));
+  if (!markTurn) return;
+
   auto tree = ipc::GetTree(*socket);
   if (!tree) fatalStop(tree.error().text);
   if (const ipc::I3Node* window = (*tree)->FindMarked(markName(mark))) {
@@ -108,10 +118,11 @@ void con::toggleSwoop(int64_t pos, const std::string& mark, double ratio, const 
     return;
   }
 
+  auto wait = std::make_shared<WindowWait>(nullptr, *this, mark, pos, ratio, turns.forLaunch());
   ipc::StartEventListener();
   auto events = ipc::Subscribe(ipc::I3WindowEvent);
   if (!events) fatalStop(events.error().text);
-  auto wait = std::make_shared<WindowWait>(*events, *this, mark, pos, ratio);
+  wait->events = *events;
   wait->counter.add(1);
   std::thread(waitForWindow, wait).detach();
   // Launch only once the thread waits, or the window's event could pass

@@ -86,6 +86,7 @@ struct Scene {
   std::vector<TestWindow> after = {{.id = kNewId, .marks = {"i3swoop"}, .height = 200, .floating = true}};
   std::string showReply = kOk;
   std::string markReply = kOk;
+  bool workspacesAnswered = true;  // false: the placement hangs on its first request
 };
 
 // One run of the tool against a fresh fake i3, in a directory of its own
@@ -104,6 +105,7 @@ class Session {
         if (first && !scene.beforeJson.empty()) return FakeI3::frame(r.type, scene.beforeJson);
         return FakeI3::frame(r.type, treeJson(first ? scene.before : scene.after));
       }
+      if (r.type == ipc::I3GetWorkspaces && !scene.workspacesAnswered) return std::nullopt;
       if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
       if (r.payload.starts_with("[con_id=")) return FakeI3::frame(r.type, scene.markReply);
       if (r.payload.find("resize") == std::string::npos) return FakeI3::frame(r.type, scene.showReply);
@@ -112,9 +114,10 @@ class Session {
   }
 
   ~Session() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+    for (pid_t pid : pids_) {
+      if (pid <= 0) continue;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -139,27 +142,30 @@ class Session {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 
-  // Starts the tool with `args`, in this directory, with one descriptor open
-  // that is not close-on-exec, SIGUSR1 ignored and SIGUSR2 blocked: the
-  // child must get none of that.
-  void start(const std::vector<std::string>& args) {
+  // Starts the tool with `args` and `env` on top of this process's
+  // environment, in this directory, with one descriptor open that is not
+  // close-on-exec, SIGUSR1 ignored and SIGUSR2 blocked: the child must get
+  // none of that. Each start is one more run, numbered from 0.
+  void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv = {I3SWOOP_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
-    std::string probe = "I3SWOOP_TEST_PROBE=inherited";
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(probe.data());
-    env.push_back(nullptr);
+    std::vector<std::string> added = env;
+    added.push_back("I3SWOOP_TEST_PROBE=inherited");
+    std::vector<char*> cenv;
+    for (char** e = environ; *e; ++e) cenv.push_back(*e);
+    for (auto& e : added) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
 
+    size_t run = pids_.size();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 0);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath(run).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath(run).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, kLeakedFd, "/dev/zero", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
     posix_spawnattr_t attr;
@@ -170,22 +176,26 @@ class Session {
     posix_spawnattr_setsigmask(&attr, &blocked);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     auto previous = ::signal(SIGUSR1, SIG_IGN);  // an ignored disposition is inherited
-    int err = posix_spawn(&pid_, cargv[0], &actions, &attr, cargv.data(), env.data());
+    pid_t pid;
+    int err = posix_spawn(&pid, cargv[0], &actions, &attr, cargv.data(), cenv.data());
     ::signal(SIGUSR1, previous);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (err != 0) throw std::runtime_error("cannot start " + argv[0]);
+    pids_.push_back(pid);
   }
 
-  // The exit status, or -1 when the tool did not end in time (it is killed).
-  int finish() {
+  // The exit status of run `run`, or -1 when it did not end in time (it is
+  // killed).
+  int finish(size_t run = 0) {
+    pid_t& pid = pids_.at(run);
     int status = 0;
-    bool ended = eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+    bool ended = eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
     if (!ended) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
     }
-    pid_ = -1;
+    pid = -1;
     if (!ended) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
@@ -194,44 +204,62 @@ class Session {
     return eventually([&] { return std::filesystem::exists(recordPath()); });
   }
   std::string record() const { return readFile(recordPath()); }
-  std::string out() const { return readFile(dir_ + "/stdout"); }
-  std::string err() const { return readFile(dir_ + "/stderr"); }
+  std::string out(size_t run = 0) const { return readFile(outPath(run)); }
+  std::string err(size_t run = 0) const { return readFile(errPath(run)); }
 
-  // The connection whose subscription asked for window events.
-  int windowConnection() const {
+  // The connection whose subscription asked for window events: the first
+  // run's, or the one of the run that subscribed `nth` (from 0).
+  int windowConnection(size_t nth = 0) const {
     for (const auto& r : fake.requests()) {
-      if (r.type == ipc::I3Subscribe && r.payload == R"(["window"])") return r.connection;
+      if (r.type == ipc::I3Subscribe && r.payload == R"(["window"])" && nth-- == 0) return r.connection;
     }
     throw std::runtime_error("no window subscription");
   }
+  size_t windowSubscriptions() const {
+    size_t n = 0;
+    for (const auto& r : fake.requests()) n += r.type == ipc::I3Subscribe && r.payload == R"(["window"])";
+    return n;
+  }
 
-  void sendWindowEvent(const std::string& change, int64_t id) {
-    fake.send(windowConnection(), FakeI3::frame(kWindowEventFrame, windowEvent(change, id)));
+  void sendWindowEvent(const std::string& change, int64_t id, size_t nth = 0) {
+    fake.send(windowConnection(nth), FakeI3::frame(kWindowEventFrame, windowEvent(change, id)));
   }
 
   std::vector<std::string> commands() const { return fake.commands(); }
 
-  // Sends the "new" event until the tool marks a window: an event that
-  // comes while the tool is not waiting is lost, as with i3.
-  bool newWindow(int64_t id = kNewId) {
+  // Sends the "new" event to the `nth` subscribed run until that run marks
+  // window `id`: an event that comes while the tool is not waiting is lost,
+  // as with i3.
+  bool newWindow(int64_t id = kNewId, size_t nth = 0) {
     auto marked = [&] {
       for (const auto& c : commands()) {
-        if (c.starts_with("[con_id=")) return true;
+        if (c.starts_with("[con_id=" + std::to_string(id) + "]")) return true;
       }
       return false;
     };
     for (int attempt = 0; attempt < 20 && !marked(); ++attempt) {
-      sendWindowEvent("new", id);
+      sendWindowEvent("new", id, nth);
       for (int i = 0; i < 100 && !marked(); ++i) std::this_thread::sleep_for(5ms);
     }
     return marked();
   }
 
+  // An executable shell script in this directory.
+  std::string script(const std::string& name, const std::string& body) const {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+
   FakeI3 fake;
 
  private:
+  std::string outPath(size_t run) const { return dir_ + "/stdout." + std::to_string(run); }
+  std::string errPath(size_t run) const { return dir_ + "/stderr." + std::to_string(run); }
+
   std::string dir_;
-  pid_t pid_ = -1;
+  std::vector<pid_t> pids_;
 };
 
 // The criterion that selects exactly the mark "i3swoop" + suffix.
@@ -585,6 +613,67 @@ TEST(ToggleLaunch, AProgramThatCannotStartStopsTheRunWithNothingMarked) {
     EXPECT_THAT(session.commands(), std::vector<std::string>{});
     EXPECT_EQ(session.fake.connections(), 7);  // the listener was up before the launch
   }
+}
+
+// The requests that arrived on connections numbered `first` and up.
+std::vector<Request> requestsFrom(const FakeI3& fake, int first) {
+  std::vector<Request> out;
+  for (const auto& r : fake.requests()) {
+    if (r.connection >= first) out.push_back(r);
+  }
+  return out;
+}
+
+// A held key starts runs for one mark while the first is still launching.
+TEST(ToggleTurns, ARunFindsItsMarkUnderWayAndDoesNothing) {
+  Session session;
+  session.start({"--", session.program()});
+  ASSERT_TRUE(session.launched());
+  ASSERT_EQ(session.fake.connections(), 7);
+  session.start({"--", session.program()});
+  EXPECT_EQ(session.finish(1), 0);
+  EXPECT_EQ(session.err(1), "");
+  EXPECT_EQ(session.out(1), "");
+  EXPECT_EQ(session.fake.connections(), 8);  // it connected, and sent nothing
+  EXPECT_THAT(requestsFrom(session.fake, 7), ::testing::IsEmpty());
+
+  // Once the launch is over, the mark is free again.
+  ASSERT_TRUE(session.newWindow());
+  EXPECT_EQ(session.finish(0), 0);
+  session.start({"--", session.program()});
+  EXPECT_EQ(session.finish(2), 0);
+  EXPECT_THAT(requestsFrom(session.fake, 8), ::testing::SizeIs(2));  // the tree, then the show
+}
+
+// Two drop-downs launched at once: the second listens for its window only
+// once the first has taken its own.
+TEST(ToggleTurns, LaunchesTakeTurnsSoThatEachTakesItsOwnWindow) {
+  Session session;
+  session.start({"-m", "a", "--", session.program()});
+  ASSERT_TRUE(session.launched());
+  session.start({"-m", "b", "--", session.script("b", "exec sleep 30")});
+  ASSERT_TRUE(eventually([&] { return !requestsFrom(session.fake, 7).empty(); }));  // b's tree request
+  std::this_thread::sleep_for(200ms);  // time for b to go wrong, if it would
+  EXPECT_EQ(session.windowSubscriptions(), 1u) << "b listens while a waits for its window";
+
+  ASSERT_TRUE(session.newWindow(111));
+  EXPECT_EQ(session.finish(0), 0);
+  ASSERT_TRUE(eventually([&] { return session.windowSubscriptions() == 2; }));
+  ASSERT_TRUE(session.newWindow(222, 1));
+  EXPECT_EQ(session.finish(1), 0);
+  EXPECT_THAT(session.commands(), ::testing::Contains(R"([con_id=111], mark "i3swoopa")"));
+  EXPECT_THAT(session.commands(), ::testing::Contains(R"([con_id=222], mark "i3swoopb")"));
+}
+
+// A run takes its window when it marks it; placing it is no concern of the
+// next launch.
+TEST(ToggleTurns, ALaunchEndsItsTurnOnceItHasMarkedItsWindow) {
+  Session session({.workspacesAnswered = false});
+  session.start({"-m", "a", "--", session.program()});
+  ASSERT_TRUE(session.launched());
+  ASSERT_TRUE(session.newWindow(111));
+  session.start({"-m", "b", "--", session.script("b", "exec sleep 30")});
+  EXPECT_TRUE(eventually([&] { return session.windowSubscriptions() == 2; }));
 }
 
 // The window-wait thread may finish before the main flow adds the

@@ -1,0 +1,55 @@
+// Keeping runs of the tool out of each other's way on one i3: a held key or
+// a double press starts several runs for one mark at once, and two keys
+// pressed together start launches that would each take the first new
+// window, whoever made it.
+//
+// - Runs for one mark never overlap: a run that finds its mark's turn taken
+//   does nothing at all.
+// - Launches take turns: from listening for the new window to marking it,
+//   one run at a time per i3, so that each takes its own program's window.
+//
+// A turn is an flock(2) on a file in a folder private to the user. The kernel
+// ends it with the process, however that ends, and the launched program does
+// not inherit it (the descriptor is close-on-exec, and the child gets none
+// above 2 anyway). Without such a folder there are no turns: every run goes
+// ahead, as if alone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "descriptor.h"
+
+// A turn held until it is ended or the process exits.
+class Turn {
+ public:
+  Turn() = default;  // no coordination: there is nobody to take turns with
+  explicit Turn(Descriptor lock) : lock_(std::move(lock)) {}
+  void end() { lock_.reset(); }
+
+ private:
+  Descriptor lock_;
+};
+
+class Turns {
+ public:
+  // Runs that reach i3 at the same socket path take turns with each other.
+  // The folder is `runtimeDir` ($XDG_RUNTIME_DIR; may be null) when it is a
+  // folder private to the user (owned by them, not writable by anyone else),
+  // otherwise the socket's own folder if that is private, otherwise none.
+  Turns(std::string_view socketPath, const char* runtimeDir);
+
+  // The turn of the mark `markName`, or none while another run holds it.
+  std::optional<Turn> forMark(std::string_view markName) const;
+
+  // Waits until no other run on this i3 is between starting its program and
+  // marking its window, then takes that turn.
+  Turn forLaunch() const;
+
+ private:
+  Descriptor open(std::string_view key, std::string_view kind) const;
+
+  std::string socketPath_;
+  Descriptor folder_;
+};

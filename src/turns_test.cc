@@ -1,0 +1,163 @@
+#include "turns.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/within.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A scratch folder with a runtime folder and a socket folder in it.
+class Folders {
+ public:
+  Folders() {
+    char templ[] = "/tmp/i3swoop-turns-XXXXXX";
+    if (!::mkdtemp(templ)) throw std::runtime_error("mkdtemp");
+    root_ = templ;
+    fs::create_directory(runtime());
+    fs::create_directory(sockets());
+    ::chmod(runtime().c_str(), 0700);
+    ::chmod(sockets().c_str(), 0700);
+  }
+  ~Folders() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  std::string runtime() const { return root_ + "/runtime"; }
+  std::string sockets() const { return root_ + "/i3"; }
+  std::string socket() const { return sockets() + "/ipc-socket.1"; }
+
+  // The turn files in `folder`.
+  static std::vector<std::string> files(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::string name = entry.path().filename();
+      if (name.starts_with("i3swoop-")) out.push_back(name);
+    }
+    return out;
+  }
+
+ private:
+  std::string root_;
+};
+
+TEST(TurnsTest, TheFilesGoToAFolderPrivateToTheUser) {
+  enum Where { Runtime, Sockets, Nowhere };
+  struct Case {
+    const char* name;
+    std::function<const char*(Folders&)> setUp;  // returns XDG_RUNTIME_DIR
+    Where where;
+  };
+  static std::string keep;  // the returned text must outlive the call
+  auto runtime = [](Folders& f) { return (keep = f.runtime()).c_str(); };
+  const Case cases[] = {
+      {"a private runtime folder", runtime, Runtime},
+      {"no runtime folder", [](Folders&) -> const char* { return nullptr; }, Sockets},
+      {"an empty runtime folder name", [](Folders&) { return ""; }, Sockets},
+      {"a runtime folder that does not exist",
+       [](Folders& f) { return (keep = f.runtime() + "/gone").c_str(); }, Sockets},
+      {"a runtime folder that is a file",
+       [](Folders& f) {
+         keep = f.runtime() + "/file";
+         std::ofstream(keep) << "";
+         return keep.c_str();
+       },
+       Sockets},
+      {"a runtime folder the group may write to",
+       [&](Folders& f) {
+         ::chmod(f.runtime().c_str(), 0770);
+         return runtime(f);
+       },
+       Sockets},
+      {"a runtime folder others may write to",
+       [&](Folders& f) {
+         ::chmod(f.runtime().c_str(), 0703);
+         return runtime(f);
+       },
+       Sockets},
+      {"a runtime folder anyone may write to, like /tmp",
+       [&](Folders& f) {
+         ::chmod(f.runtime().c_str(), 01777);
+         return runtime(f);
+       },
+       Sockets},
+      {"neither folder private",
+       [&](Folders& f) {
+         ::chmod(f.runtime().c_str(), 0777);
+         ::chmod(f.sockets().c_str(), 0777);
+         return runtime(f);
+       },
+       Nowhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folders folders;
+    Turns turns(folders.socket(), c.setUp(folders));
+    auto first = turns.forMark("i3swoop");
+    ASSERT_TRUE(first);
+    Turn launch = turns.forLaunch();
+    EXPECT_EQ(Folders::files(folders.runtime()).size(), c.where == Runtime ? 2u : 0u);
+    EXPECT_EQ(Folders::files(folders.sockets()).size(), c.where == Sockets ? 2u : 0u);
+    // Without a folder there is nobody to take turns with.
+    EXPECT_EQ(turns.forMark("i3swoop").has_value(), c.where == Nowhere);
+  }
+}
+
+TEST(TurnsTest, AFolderOwnedBySomeoneElseIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+  Folders folders;
+  ASSERT_EQ(::chown(folders.runtime().c_str(), 65534, 65534), 0);
+  Turns turns(folders.socket(), folders.runtime().c_str());
+  ASSERT_TRUE(turns.forMark("i3swoop"));
+  EXPECT_TRUE(Folders::files(folders.runtime()).empty());
+  EXPECT_EQ(Folders::files(folders.sockets()).size(), 1u);
+}
+
+TEST(TurnsTest, OneTurnPerMarkAndI3) {
+  Folders folders;
+  Turns turns(folders.socket(), folders.runtime().c_str());
+  Turns otherI3(folders.sockets() + "/ipc-socket.2", folders.runtime().c_str());
+  auto held = turns.forMark("i3swoop");
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(turns.forMark("i3swoop")) << "the same mark on the same i3";
+  EXPECT_TRUE(turns.forMark("i3swoopgvim")) << "another mark";
+  EXPECT_TRUE(otherI3.forMark("i3swoop")) << "another i3";
+  held->end();
+  EXPECT_TRUE(turns.forMark("i3swoop")) << "after the turn ended";
+}
+
+TEST(TurnsTest, ALaunchWaitsUntilTheOtherHasEndedItsTurn) {
+  Folders folders;
+  Turns turns(folders.socket(), folders.runtime().c_str());
+  Turn first = turns.forLaunch();
+  std::atomic<bool> ended{false};
+  std::atomic<bool> secondEarly{false};
+  bool finished = testing_i3::finishesWithin(10s, [&] {
+    std::thread second([&] {
+      Turn mine = turns.forLaunch();
+      secondEarly = !ended;
+    });
+    std::this_thread::sleep_for(50ms);  // gives an early turn its chance to show
+    ended = true;
+    first.end();
+    second.join();
+  });
+  ASSERT_TRUE(finished);
+  EXPECT_FALSE(secondEarly) << "the second launch did not wait";
+}
+
+}  // namespace
