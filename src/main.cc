@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "cli.h"
@@ -7,5 +8,8 @@ int main(int argc, char** argv) {
   // in a buffer either: the order on a terminal is the order of the steps.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+  // The tool waits for the children it starts. Had its parent left SIGCHLD
+  // ignored, the kernel would reap them unasked and every wait would fail.
+  std::signal(SIGCHLD, SIG_DFL);
   return runCommandLine(argc, argv);
 }

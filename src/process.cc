@@ -96,15 +96,23 @@ Result<std::string> runOutput(const std::vector<std::string>& argv) {
     else if (n == 0 || errno != EINTR) break;
   }
   ::close(pipeFds[0]);
+  auto status = waitExit(*pid);
+  if (!status) return std::unexpected(status.error());
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return fail(exitText(*status));
+  return out;
+}
+
+std::string exitText(int status) {
+  if (WIFSIGNALED(status)) return "signal: " + lowerFirst(strsignal(WTERMSIG(status)));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+Result<int> waitExit(pid_t pid) {
   int status;
-  while (waitpid(*pid, &status, 0) < 0) {
+  while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return fail("wait: " + errnoText(errno));
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return fail("exit status " + std::to_string(WEXITSTATUS(status)));
-  if (WIFSIGNALED(status)) {
-    return fail("signal: " + lowerFirst(strsignal(WTERMSIG(status))));
-  }
-  return out;
+  return status;
 }
 
 Result<pid_t> startDetached(const std::vector<std::string>& argv) {

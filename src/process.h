@@ -19,6 +19,13 @@ Result<std::string> lookPath(std::string_view file);
 // "fork/exec PATH: reason", "exit status N" or "signal: description".
 Result<std::string> runOutput(const std::vector<std::string>& argv);
 
+// How a child ended, from its wait status: "exit status N" or
+// "signal: description" ("signal: killed").
+std::string exitText(int status);
+
+// Waits for the child `pid` to end; its wait status.
+Result<int> waitExit(pid_t pid);
+
 // Starts argv (argv[0] looked up on PATH) without waiting for it: its standard
 // streams on /dev/null, no descriptor above 2, default signal dispositions and
 // an empty signal mask, the caller's environment and working directory.

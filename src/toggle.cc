@@ -1,6 +1,10 @@
 // The one action of a run: toggle the marked window, or launch the program
 // and turn its first window into the marked drop-down.
 
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -14,11 +18,25 @@
 #include "ipc/tree.h"
 #include "mark.h"
 #include "process.h"
+#include "quote.h"
 #include "stop.h"
 #include "turns.h"
 #include "wait_counter.h"
 
 namespace {
+
+// How long a launch waits for a window before it gives up. A window that
+// comes later is left alone: waiting on would take whatever window opens
+// next, hours later and from any program.
+std::chrono::seconds windowBound() {
+  constexpr std::chrono::seconds kDefault{60};
+  const char* text = std::getenv("I3SWOOP_WINDOW_SECONDS");  // a testing aid
+  if (text == nullptr) return kDefault;
+  char* end;
+  long seconds = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || seconds <= 0) return kDefault;
+  return std::chrono::seconds(seconds);
+}
 
 const ipc::I3Node* workspaceOf(const ipc::I3Node& node) {
   for (const ipc::I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
@@ -62,6 +80,10 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, in
   return dock;
 }
 
+// Who settles a launch; the first to say counts. The window-wait thread
+// takes a window, or the program ends without one, or time runs out.
+enum class Outcome { Pending, WindowTaken, ProgramFailed, TimedOut };
+
 // What the window-wait thread shares with the main flow. Held by both
 // through a shared_ptr, so that it outlives both.
 struct WindowWait {
@@ -72,6 +94,12 @@ struct WindowWait {
   double ratio;
   Turn launchTurn;        // ended once the window is taken
   WaitCounter counter{};  // readiness, then completion
+  std::atomic<Outcome> outcome{Outcome::Pending};
+
+  bool settle(Outcome how) {
+    Outcome pending = Outcome::Pending;
+    return outcome.compare_exchange_strong(pending, how);
+  }
 };
 
 // Takes the first window that i3 reports as new -- whichever program made
@@ -88,6 +116,8 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
       logLine("change = " + window->Change + "\n");
       continue;
     }
+    // Too late: the run is being stopped, and the window is left alone.
+    if (!wait->settle(Outcome::WindowTaken)) return;
     std::string command =
         "[con_id=" + std::to_string(window->Container.ID) + "], mark " + i3Quote(markName(wait->mark));
     // i3's verdict is not looked at: the placement finds out whether the mark holds.
@@ -97,6 +127,16 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
   }
   wait->target.position(wait->mark, wait->pos, wait->ratio);
   wait->counter.done();
+}
+
+// A program that fails before it opens a window would leave the run waiting
+// for nothing. One that ends well may have handed its window to another
+// process (a terminal server, an editor's client): the wait goes on.
+void watchProgram(pid_t pid, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
+  setThreadName("program-wait");
+  auto status = waitExit(pid);
+  if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)) return;
+  if (wait->settle(Outcome::ProgramFailed)) fatalStop(quote(program) + " ended before opening a window: " + exitText(*status));
 }
 
 }  // namespace
@@ -130,6 +170,13 @@ void con::toggleSwoop(int64_t pos, const std::string& mark, double ratio, const 
   // add(); the counter's wait() counts it either way.
   wait->counter.wait();
   wait->counter.add(1);
-  if (auto child = startDetached(cmds); !child) fatalStop(child.error().text);
+  auto child = startDetached(cmds);
+  if (!child) fatalStop(child.error().text);
+  auto bound = windowBound();
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  std::thread(watchProgram, *child, cmds.front(), wait).detach();
+  if (!wait->counter.waitUntil(deadline) && wait->settle(Outcome::TimedOut)) {
+    fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(cmds.front()));
+  }
   wait->counter.wait();
 }

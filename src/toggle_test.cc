@@ -144,8 +144,9 @@ class Session {
 
   // Starts the tool with `args` and `env` on top of this process's
   // environment, in this directory, with one descriptor open that is not
-  // close-on-exec, SIGUSR1 ignored and SIGUSR2 blocked: the child must get
-  // none of that. Each start is one more run, numbered from 0.
+  // close-on-exec, SIGUSR1 and SIGCHLD ignored and SIGUSR2 blocked: the
+  // child must get none of that, and the tool must still see its children
+  // end. Each start is one more run, numbered from 0.
   void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv = {I3SWOOP_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -175,10 +176,14 @@ class Session {
     sigaddset(&blocked, SIGUSR2);
     posix_spawnattr_setsigmask(&attr, &blocked);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    auto previous = ::signal(SIGUSR1, SIG_IGN);  // an ignored disposition is inherited
+    // An ignored disposition is inherited. This process waits for the tool
+    // itself, so SIGCHLD is ignored only for the moment of the spawn.
+    auto previousUsr1 = ::signal(SIGUSR1, SIG_IGN);
+    auto previousChld = ::signal(SIGCHLD, SIG_IGN);
     pid_t pid;
     int err = posix_spawn(&pid, cargv[0], &actions, &attr, cargv.data(), cenv.data());
-    ::signal(SIGUSR1, previous);
+    ::signal(SIGCHLD, previousChld);
+    ::signal(SIGUSR1, previousUsr1);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (err != 0) throw std::runtime_error("cannot start " + argv[0]);
@@ -674,6 +679,65 @@ TEST(ToggleTurns, ALaunchEndsItsTurnOnceItHasMarkedItsWindow) {
   ASSERT_TRUE(session.newWindow(111));
   session.start({"-m", "b", "--", session.script("b", "exec sleep 30")});
   EXPECT_TRUE(eventually([&] { return session.windowSubscriptions() == 2; }));
+}
+
+TEST(ToggleLaunch, AProgramThatFailsBeforeItsWindowStopsTheRun) {
+  struct {
+    const char* name;
+    std::string body;
+    std::string ending;
+  } cases[] = {
+      {"exit status", "exit 3", "exit status 3"},
+      {"killed", "kill -KILL $$", "signal: killed"},
+      {"crashed", "kill -SEGV $$", "signal: segmentation fault"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    std::string program = session.script("fails", c.body);
+    session.start({"--", program});
+    EXPECT_EQ(session.finish(), 2);
+    EXPECT_THAT(session.err(), ::testing::StartsWith("panic: \"" + program + "\" ended before opening a window: " +
+                                                     c.ending + "\n\n"));
+    EXPECT_THAT(session.commands(), ::testing::IsEmpty());
+  }
+  // Named as given, found on PATH.
+  Session session;
+  std::ofstream(session.fake.binDir() + "/swoop-failer") << "#!/bin/sh\nexit 1\n";
+  std::filesystem::permissions(session.fake.binDir() + "/swoop-failer", std::filesystem::perms::owner_all);
+  session.start({"swoop-failer"});
+  EXPECT_EQ(session.finish(), 2);
+  EXPECT_THAT(session.err(), ::testing::StartsWith("panic: \"swoop-failer\" ended before opening a window: exit status 1\n"));
+}
+
+// A program that ends well may have handed its window to another process.
+TEST(ToggleLaunch, AProgramThatEndsWellIsStillWaitedFor) {
+  Session session;
+  std::string done = session.dir() + "/done";
+  session.start({"--", session.script("hands-over", "touch " + done)});
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(done); }));
+  std::this_thread::sleep_for(100ms);  // the end of the program has been seen by now
+  ASSERT_TRUE(session.newWindow());
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(session.err(), "");
+}
+
+TEST(ToggleLaunch, GivesUpWhenNoWindowComesWithinTheBound) {
+  Session session;
+  std::string pidFile = session.dir() + "/pid";
+  std::string program = session.script("slow", "echo $$ > " + pidFile + "\nexec sleep 30");
+  session.start({"--", program}, {"I3SWOOP_WINDOW_SECONDS=1"});
+  EXPECT_EQ(session.finish(), 2);
+  EXPECT_THAT(session.err(),
+              ::testing::StartsWith("panic: no window appeared within 1 s of starting \"" + program + "\"\n\n"));
+  EXPECT_THAT(session.commands(), ::testing::IsEmpty());
+  // The program is left running, and does not hold the run's turn.
+  pid_t pid = std::stoi(readFile(pidFile));
+  EXPECT_EQ(::kill(pid, 0), 0) << "the program was ended";
+  session.start({"--", program});
+  EXPECT_EQ(session.finish(1), 0);
+  EXPECT_THAT(requestsFrom(session.fake, 7), ::testing::Not(::testing::IsEmpty())) << "the next run did nothing";
+  ::kill(pid, SIGKILL);
 }
 
 // The window-wait thread may finish before the main flow adds the

@@ -5,6 +5,7 @@
 // ready) must neither be lost nor leave the waiter asleep past its turn.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,6 +20,11 @@ class WaitCounter {
   void wait() {
     std::unique_lock lock(mu_);
     zero_.wait(lock, [&] { return count_ <= 0; });
+  }
+  // As wait(), but gives up at `deadline`: false then.
+  bool waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mu_);
+    return zero_.wait_until(lock, deadline, [&] { return count_ <= 0; });
   }
 
  private:

@@ -67,4 +67,13 @@ TEST(WaitCounterTest, WaitsForEveryAddedCount) {
   EXPECT_EQ(finished, 1);
 }
 
+TEST(WaitCounterTest, AWaitWithADeadlineSaysWhetherTheCountReachedZero) {
+  WaitCounter counter;
+  counter.add(1);
+  EXPECT_FALSE(counter.waitUntil(std::chrono::steady_clock::now() + 20ms));
+  std::thread worker([&] { counter.done(); });
+  EXPECT_TRUE(counter.waitUntil(std::chrono::steady_clock::now() + kBound));
+  worker.join();
+}
+
 }  // namespace
