@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,33 +159,36 @@ class Session {
     for (auto& e : added) cenv.push_back(e.data());
     cenv.push_back(nullptr);
 
+    // Everything is made ready before fork: the fake's threads run, so the
+    // child may make only async-signal-safe calls before exec. The signal
+    // state is set in the child alone, for it to inherit through exec.
     size_t run = pids_.size();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 0);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath(run).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath(run).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, kLeakedFd, "/dev/zero", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR2);
-    posix_spawnattr_setsigmask(&attr, &blocked);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    // An ignored disposition is inherited. This process waits for the tool
-    // itself, so SIGCHLD is ignored only for the moment of the spawn.
-    auto previousUsr1 = ::signal(SIGUSR1, SIG_IGN);
-    auto previousChld = ::signal(SIGCHLD, SIG_IGN);
-    pid_t pid;
-    int err = posix_spawn(&pid, cargv[0], &actions, &attr, cargv.data(), cenv.data());
-    ::signal(SIGCHLD, previousChld);
-    ::signal(SIGUSR1, previousUsr1);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (err != 0) throw std::runtime_error("cannot start " + argv[0]);
+    const std::string out = outPath(run), err = errPath(run);
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+      int in = ::open("/dev/null", O_RDONLY);
+      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int leaked = ::open("/dev/zero", O_RDONLY);
+      if (in < 0 || o < 0 || e < 0 || leaked < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::dup2(in, 0);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      ::dup2(leaked, kLeakedFd);
+      ::close_range(3, kLeakedFd - 1, 0);
+      ::close_range(kLeakedFd + 1, ~0U, 0);
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGUSR1, &ignore, nullptr);
+      ::sigaction(SIGCHLD, &ignore, nullptr);
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, SIGUSR2);
+      ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+      ::execve(cargv[0], cargv.data(), cenv.data());
+      ::_exit(127);
+    }
     pids_.push_back(pid);
   }
 
