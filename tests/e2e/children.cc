@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,6 +23,8 @@ extern char** environ;
 namespace e2e {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string onPath(const std::string& file) {
   if (file.find('/') != std::string::npos) return file;
@@ -147,6 +150,24 @@ void endAllChildren(const std::vector<pid_t>& keep) {
     }
     if (!found) return;
   }
+}
+
+std::vector<pid_t> processesWith(const std::string& text, const std::string& display) {
+  std::vector<pid_t> out;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmdline = readFile(entry.path().string() + "/cmdline");
+    std::string stat = readFile(entry.path().string() + "/stat");
+    bool zombie = stat.find(") Z ") != std::string::npos;
+    if (zombie || cmdline.find(text) == std::string::npos) continue;
+    std::string environ = '\0' + readFile(entry.path().string() + "/environ");
+    if (display.empty() || environ.find('\0' + std::string("DISPLAY=") + display + '\0') != std::string::npos) {
+      out.push_back(std::stoi(name));
+    }
+  }
+  return out;
 }
 
 void becomeSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }

@@ -46,6 +46,11 @@ void end(pid_t pid);
 // those in `keep`; repeats until no new orphans turn up.
 void endAllChildren(const std::vector<pid_t>& keep = {});
 
+// The live processes whose command line contains `text` and, when `display`
+// is given, whose environment names that X display: other tests run the
+// tool at the same time, each on a display of its own.
+std::vector<pid_t> processesWith(const std::string& text, const std::string& display = "");
+
 // Makes this process adopt its orphaned descendants.
 void becomeSubreaper();
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session.h"
@@ -28,6 +30,70 @@ TEST(Failure, ProgramNotFoundLaunchesAndMarksNothing) {
   EXPECT_EQ(windows[0].windowClass, "Bystander");
   EXPECT_EQ(windows[0].marks, std::vector<std::string>{}) << "the bystander got marked";
   EXPECT_EQ(i3.i3msg({"-t", "get_marks"}), "[]\n");
+}
+
+// A program that ends badly before it opens a window stops the run at
+// once; waiting on would take whatever window opens next.
+struct Failing {
+  const char* name;
+  std::vector<std::string> command;
+  std::string line;
+};
+
+const Failing kFailing[] = {
+    {"exit_status", {"false"}, R"(panic: "false" ended before opening a window: exit status 1)"},
+    {"bad_option", {"xterm", "-bogus-option"}, R"(panic: "xterm" ended before opening a window: exit status 1)"},
+    {"crash", {"sh", "-c", "kill -SEGV $$"}, R"(panic: "sh" ended before opening a window: signal: segmentation fault)"},
+};
+
+void PrintTo(const Failing& c, std::ostream* out) { *out << c.name; }
+
+class FailingProgram : public testing::TestWithParam<Failing> {};
+
+TEST_P(FailingProgram, StopsTheRunAndTheNextPressLaunchesAgain) {
+  const Failing& c = GetParam();
+  Session i3;
+  std::vector<std::string> args = {"--"};
+  args.insert(args.end(), c.command.begin(), c.command.end());
+  ToolRun run = i3.swoop(args);
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  EXPECT_EQ(firstLine(run.err), c.line) << run;
+  EXPECT_EQ(i3.windows().size(), 0u);
+  EXPECT_EQ(i3.i3msg({"-t", "get_marks"}), "[]\n");
+  EXPECT_EQ(processesWith(I3SWOOP_BINARY, i3.display()), std::vector<pid_t>{}) << "a run is still going";
+
+  run = i3.swoop({"--", "xterm"});
+  EXPECT_EQ(run.exitStatus, 0) << run;
+  EXPECT_EQ(withMark(i3.windows(), "i3swoop").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, FailingProgram, testing::ValuesIn(kFailing),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window that comes after the bound is left as i3 put it: the run that
+// gave up takes nothing, and the next press launches anew.
+TEST(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
+  Session i3;
+  Env env = envWith(i3.bindingEnv(), "I3SWOOP_WINDOW_SECONDS", "1");
+  const std::string gate = i3.path("go");
+  ToolRun run = i3.swoop({"--", "sh", "-c", "while [ ! -e " + gate + " ]; do sleep 0.02; done; exec xterm -class Late"},
+                         env);
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  EXPECT_EQ(firstLine(run.err), R"(panic: no window appeared within 1 s of starting "sh")") << run;
+
+  std::filesystem::create_directory(gate);  // the program was left running
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (ofClass(i3.windows(), "Late").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  auto late = ofClass(i3.windows(), "Late");
+  ASSERT_EQ(late.size(), 1u) << "the program's window never came";
+  EXPECT_EQ(late[0].marks, std::vector<std::string>{});
+  EXPECT_FALSE(late[0].inScratchpad());
+
+  run = i3.swoop({"--", "xterm"});
+  EXPECT_EQ(run.exitStatus, 0) << run;
+  EXPECT_EQ(withMark(i3.windows(), "i3swoop").size(), 1u);
 }
 
 // How the X display can be without a usable i3, and the start of the reason

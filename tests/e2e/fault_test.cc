@@ -42,27 +42,6 @@ size_t openDescriptors(pid_t pid) {
   return static_cast<size_t>(std::distance(begin(fds), end(fds)));
 }
 
-// The live processes whose command line contains `text` and, when `display`
-// is given, whose environment names that X display: other tests run the
-// tool at the same time, each on a display of its own.
-std::vector<pid_t> processesWith(const std::string& text, const std::string& display = "") {
-  std::vector<pid_t> out;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string cmdline = readFile(entry.path().string() + "/cmdline");
-    std::string stat = readFile(entry.path().string() + "/stat");
-    bool zombie = stat.find(") Z ") != std::string::npos;
-    if (zombie || cmdline.find(text) == std::string::npos) continue;
-    std::string environ = '\0' + readFile(entry.path().string() + "/environ");
-    if (display.empty() || environ.find('\0' + std::string("DISPLAY=") + display + '\0') != std::string::npos) {
-      out.push_back(std::stoi(name));
-    }
-  }
-  return out;
-}
-
 // The session's i3: the one process started with its configuration.
 pid_t i3Of(const Session& session) {
   std::string dir = std::filesystem::path(session.socketPath()).parent_path();

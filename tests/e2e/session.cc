@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,7 @@ void Session::up(const Screen& screen, bool withI3) {
   if (!::mkdtemp(tmpl)) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
   dir_ = tmpl;
   track(dir_, true);
+  if (::mkdir((dir_ + "/runtime").c_str(), 0700) != 0) throw std::runtime_error("mkdir runtime");
 
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -139,26 +141,44 @@ void Session::down() {
   track(dir_, false);
 }
 
-Env Session::bindingEnv() const { return envWith(envWith(currentEnv(), "I3SOCK", ""), "DISPLAY", display_); }
+Env Session::bindingEnv() const {
+  Env env = envWith(envWith(currentEnv(), "I3SOCK", ""), "DISPLAY", display_);
+  return envWith(env, "XDG_RUNTIME_DIR", dir_ + "/runtime");
+}
 
-ToolRun Session::swoop(const std::vector<std::string>& args, const Env& env) {
+Session::Started Session::startSwoop(const std::vector<std::string>& args, const Env& env) {
   Spawn tool{.argv = {I3SWOOP_BINARY},
              .env = env,
              .stdoutPath = file("out"),
              .stderrPath = file("err"),
              .dieWithParent = false};
   tool.argv.insert(tool.argv.end(), args.begin(), args.end());
-  pid_t pid = start(tool);
+  return {start(tool), tool.stdoutPath, tool.stderrPath};
+}
+
+namespace {
+
+ToolRun outcome(const Session::Started& started, std::optional<int> status) {
   ToolRun run;
-  if (auto status = waitFor(pid, kToolBound)) {
-    if (WIFEXITED(*status)) run.exitStatus = WEXITSTATUS(*status);
-  } else {
-    run.timedOut = true;
-    end(pid);
-  }
-  run.out = readFile(tool.stdoutPath);
-  run.err = readFile(tool.stderrPath);
+  if (status && WIFEXITED(*status)) run.exitStatus = WEXITSTATUS(*status);
+  run.timedOut = !status;
+  run.out = readFile(started.stdoutPath);
+  run.err = readFile(started.stderrPath);
   return run;
+}
+
+}  // namespace
+
+ToolRun Session::finish(const Started& started) {
+  auto status = waitFor(started.pid, kToolBound);
+  if (!status) end(started.pid);
+  return outcome(started, status);
+}
+
+std::optional<ToolRun> Session::ended(const Started& started) {
+  auto status = waitFor(started.pid, std::chrono::milliseconds(0));
+  if (!status) return std::nullopt;
+  return outcome(started, status);
 }
 
 std::string Session::i3msg(const std::vector<std::string>& args) {

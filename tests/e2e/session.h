@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,29 @@ class Session {
   std::string socketPath() const { return dir_ + "/ipc.sock"; }
 
   // The environment a key binding gives the tool: the caller's, with DISPLAY
-  // pointing at this session's X server.
+  // pointing at this session's X server and a runtime folder of its own.
   Env bindingEnv() const;
+
+  // A file name in the session's folder, for what the programs that a test
+  // starts leave behind.
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Runs the built tool with `args`, as a key binding would, and waits for it
   // within a bound; a run still going at the bound is killed.
   ToolRun swoop(const std::vector<std::string>& args) { return swoop(args, bindingEnv()); }
-  ToolRun swoop(const std::vector<std::string>& args, const Env& env);
+  ToolRun swoop(const std::vector<std::string>& args, const Env& env) { return finish(startSwoop(args, env)); }
+
+  // The same in two steps, for runs that overlap.
+  struct Started {
+    pid_t pid;
+    std::string stdoutPath;
+    std::string stderrPath;
+  };
+  Started startSwoop(const std::vector<std::string>& args) { return startSwoop(args, bindingEnv()); }
+  Started startSwoop(const std::vector<std::string>& args, const Env& env);
+  ToolRun finish(const Started& run);
+  // How the run ended, or none while it is still going.
+  std::optional<ToolRun> ended(const Started& run);
 
   // Asks i3 through i3-msg; returns what it printed. Throws when i3-msg fails
   // to answer within its bound.

@@ -1,0 +1,90 @@
+// Two monitors of different sizes on a real i3: the drop-down docks at the
+// edge of the workspace it is shown on, whichever monitor that is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace e2e {
+namespace {
+
+// xterm's character cell (see launch_test.cc): i3 rounds a terminal's size
+// to whole cells. A launch takes a step off a window that came out taller
+// than asked; a press that docks it again does not, so there it may be a
+// little taller as well as a little shorter.
+constexpr int64_t kCellWidth = 6;
+constexpr int64_t kCellHeight = 13;
+
+// Workspace 1 on the first output, 2 on the smaller second one.
+const Screen kTwoMonitors{.size = "2080x800", .fakeOutputs = "1280x800+0+0,800x600+1280+0"};
+
+struct Edge {
+  const char* name;
+  std::vector<std::string> options;
+  Rect onFirst;   // the dock on workspace 1 (1280x800 at 0,0)
+  Rect onSecond;  // the dock on workspace 2 (800x600 at 1280,0)
+};
+
+// Worked out by hand: the ratio of the height (top, bottom) or the width
+// (left, right) of the workspace, the fraction dropped, at its edge.
+const Edge kEdges[] = {
+    {"top", {"-p", "top", "-H", "0.3"}, {0, 0, 1280, 240}, {1280, 0, 800, 180}},
+    {"bottom", {"-p", "bottom", "-H", "0.3"}, {0, 560, 1280, 240}, {1280, 420, 800, 180}},
+    {"left", {"-p", "left", "-H", "0.4"}, {0, 0, 512, 800}, {1280, 0, 320, 600}},
+    {"right", {"-p", "right", "-H", "0.4"}, {768, 0, 512, 800}, {1760, 0, 320, 600}},
+};
+
+void PrintTo(const Edge& c, std::ostream* out) { *out << c.name; }
+
+// At the dock's corner, and its size but for the rounding to cells.
+void expectDocked(const Window& w, const Rect& dock, const std::string& workspace, const char* when) {
+  SCOPED_TRACE(when);
+  EXPECT_EQ(w.workspace, workspace);
+  EXPECT_EQ(w.rect.x, dock.x) << w.rect;
+  EXPECT_EQ(w.rect.y, dock.y) << w.rect;
+  EXPECT_LT(std::abs(w.rect.width - dock.width), kCellWidth) << w.rect;
+  EXPECT_LT(std::abs(w.rect.height - dock.height), kCellHeight) << w.rect;
+}
+
+class Monitors : public testing::TestWithParam<Edge> {};
+
+TEST_P(Monitors, TheDropDownDocksOnTheMonitorItIsShownOn) {
+  const Edge& c = GetParam();
+  Session i3(kTwoMonitors);
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--", "xterm"});
+  auto press = [&] {
+    ToolRun run = i3.swoop(args);
+    EXPECT_EQ(run.exitStatus, 0) << run;
+    EXPECT_EQ(run.err, "") << run;
+    auto marked = withMark(i3.windows(), "i3swoop");
+    EXPECT_EQ(marked.size(), 1u);
+    return marked.empty() ? Window{} : marked[0];
+  };
+
+  ASSERT_EQ(i3.focusedWorkspace().name, "1");
+  const Window launched = press();
+  expectDocked(launched, c.onFirst, "1", "launched on the first monitor");
+
+  i3.i3msg({"workspace", "2"});
+  const Window moved = press();
+  EXPECT_EQ(moved.id, launched.id);
+  expectDocked(moved, c.onSecond, "2", "shown on the second monitor");
+  EXPECT_FALSE(press().shown()) << "a press on the monitor it is shown on hides it";
+  const Window again = press();
+  EXPECT_EQ(again.rect, moved.rect) << "shown again where it was docked";
+  EXPECT_EQ(again.workspace, "2");
+
+  // Still shown on the second monitor, it comes over to the first one.
+  i3.i3msg({"workspace", "1"});
+  expectDocked(press(), c.onFirst, "1", "back on the first monitor");
+  EXPECT_EQ(ofClass(i3.windows(), "XTerm").size(), 1u) << "a press launched the program again";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, Monitors, testing::ValuesIn(kEdges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
