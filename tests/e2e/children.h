@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ std::vector<pid_t> processesWith(const std::string& text, const std::string& dis
 
 // Makes this process adopt its orphaned descendants.
 void becomeSubreaper();
+
+// Polls `ready` every 20 ms until it holds or `bound` has passed; says
+// whether it held.
+bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound = std::chrono::seconds(15));
 
 // The whole content of a file ("" when it cannot be read).
 std::string readFile(const std::string& path);

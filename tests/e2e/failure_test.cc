@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "session.h"
@@ -82,10 +80,7 @@ TEST(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
   EXPECT_EQ(firstLine(run.err), R"(panic: no window appeared within 1 s of starting "sh")") << run;
 
   std::filesystem::create_directory(gate);  // the program was left running
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (ofClass(i3.windows(), "Late").empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  eventually([&] { return !ofClass(i3.windows(), "Late").empty(); });
   auto late = ofClass(i3.windows(), "Late");
   ASSERT_EQ(late.size(), 1u) << "the program's window never came";
   EXPECT_EQ(late[0].marks, std::vector<std::string>{});

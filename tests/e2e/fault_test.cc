@@ -28,14 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kBound = 10s;
 
-bool eventually(const std::function<bool()>& ready) {
-  for (auto deadline = std::chrono::steady_clock::now() + kBound; std::chrono::steady_clock::now() < deadline;) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return ready();
-}
-
 size_t openDescriptors(pid_t pid) {
   std::error_code error;
   auto fds = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,16 +19,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto kBound = 15s;
-
-bool eventually(const std::function<bool()>& ready) {
-  for (auto deadline = std::chrono::steady_clock::now() + kBound; std::chrono::steady_clock::now() < deadline;) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return ready();
-}
 
 // The tool's arguments for a program that notes in the file "started" that
 // it runs, then opens an xterm of class `windowClass` once the file `gate`
@@ -90,6 +79,16 @@ TEST(Overlap, FiveRunsAtOnceForOneMarkLaunchOneProgram) {
   expectDropDown(i3, "XTerm", "i3swoop");
 }
 
+// Both runs end well, each with its own program's window as its drop-down.
+void expectEachTookItsOwn(Session& i3, const Session::Started& a, const Session::Started& b) {
+  ToolRun runA = i3.finish(a);
+  ToolRun runB = i3.finish(b);
+  EXPECT_EQ(runA.exitStatus, 0) << runA;
+  EXPECT_EQ(runB.exitStatus, 0) << runB;
+  expectDropDown(i3, "A", "i3swoopa");
+  expectDropDown(i3, "B", "i3swoopb");
+}
+
 // The first drop-down's program is slow; the second one's window comes at
 // once and must not be taken by the first run, which is still waiting.
 TEST(Overlap, TwoDropDownsLaunchedTogetherEachTakeTheirOwnWindow) {
@@ -100,12 +99,7 @@ TEST(Overlap, TwoDropDownsLaunchedTogetherEachTakeTheirOwnWindow) {
   auto b = i3.startSwoop({"-m", "b", "-p", "right", "--", "xterm", "-class", "B"});
   std::this_thread::sleep_for(200ms);  // time for b to go wrong, if it would
   open(gate);
-  ToolRun runA = i3.finish(a);
-  ToolRun runB = i3.finish(b);
-  EXPECT_EQ(runA.exitStatus, 0) << runA;
-  EXPECT_EQ(runB.exitStatus, 0) << runB;
-  expectDropDown(i3, "A", "i3swoopa");
-  expectDropDown(i3, "B", "i3swoopb");
+  expectEachTookItsOwn(i3, a, b);
 }
 
 // Two keys pressed right after each other, with nothing held up.
@@ -113,12 +107,7 @@ TEST(Overlap, TwoDropDownsStartedAtTheSameMomentEachTakeTheirOwnWindow) {
   Session i3;
   auto a = i3.startSwoop({"-m", "a", "-p", "left", "--", "xterm", "-class", "A"});
   auto b = i3.startSwoop({"-m", "b", "-p", "right", "--", "xterm", "-class", "B"});
-  ToolRun runA = i3.finish(a);
-  ToolRun runB = i3.finish(b);
-  EXPECT_EQ(runA.exitStatus, 0) << runA;
-  EXPECT_EQ(runB.exitStatus, 0) << runB;
-  expectDropDown(i3, "A", "i3swoopa");
-  expectDropDown(i3, "B", "i3swoopb");
+  expectEachTookItsOwn(i3, a, b);
 }
 
 // The kernel ends a run's turns with the run, however it ends.

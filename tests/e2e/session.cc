@@ -202,10 +202,8 @@ Workspace Session::focusedWorkspace() {
 
 void Session::openXterm(const std::string& windowClass) {
   start(Spawn{.argv = {"xterm", "-class", windowClass}, .env = bindingEnv()});
-  const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-  while (ofClass(windows(), windowClass).empty()) {
-    if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error("no " + windowClass + " window");
-    std::this_thread::sleep_for(20ms);
+  if (!eventually([&] { return !ofClass(windows(), windowClass).empty(); }, kStartBound)) {
+    throw std::runtime_error("no " + windowClass + " window");
   }
 }
 
