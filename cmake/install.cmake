@@ -2,7 +2,21 @@
 # (`cmake --install`), and a Debian package of the two (`cpack -G DEB`).
 include(GNUInstallDirs)
 install(TARGETS i3swoop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/i3swoop.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Debian wants the man page and the changelog gzipped; -n leaves out the
+# name and time, so that the package comes out the same from build to build.
+find_program(GZIP gzip REQUIRED)
+foreach(source man/i3swoop.1 packaging/changelog)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}.gz
+    COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/${source} > ${CMAKE_BINARY_DIR}/${name}.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source} VERBATIM)
+  list(APPEND GZIPPED ${CMAKE_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(gzipped_docs ALL DEPENDS ${GZIPPED})
+install(FILES ${CMAKE_BINARY_DIR}/i3swoop.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(I3SWOOP_MAINTAINER "i3swoop developers <i3swoop@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
