@@ -142,10 +142,11 @@ class Session {
   }
 
   // Starts the tool with `args` and `env` on top of this process's
-  // environment, in this directory, with one descriptor open that is not
-  // close-on-exec, SIGUSR1 and SIGCHLD ignored and SIGUSR2 blocked: the
-  // child must get none of that, and the tool must still see its children
-  // end. Each start is one more run, numbered from 0.
+  // environment, in this directory, with a file for standard input (as a
+  // terminal would be), one more descriptor open that is not close-on-exec,
+  // SIGUSR1 and SIGCHLD ignored and SIGUSR2 blocked: the child must get none
+  // of that, and the tool must still see its children end. Each start is
+  // one more run, numbered from 0.
   void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv = {I3SWOOP_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -163,11 +164,11 @@ class Session {
     // child may make only async-signal-safe calls before exec. The signal
     // state is set in the child alone, for it to inherit through exec.
     size_t run = pids_.size();
-    const std::string out = outPath(run), err = errPath(run);
+    const std::string out = outPath(run), err = errPath(run), stdinPath = dir_ + "/stdin";
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
-      int in = ::open("/dev/null", O_RDONLY);
+      int in = ::open(stdinPath.c_str(), O_RDONLY | O_CREAT, 0600);
       int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int leaked = ::open("/dev/zero", O_RDONLY);
@@ -552,16 +553,19 @@ TEST(ToggleLaunch, StopsWhenI3GoesAwayWhileWaitingForTheWindow) {
 struct ChildCase {
   const char* name;
   std::vector<std::string> args;    // after the tool's options; "PROGRAM" stands for the recording script
-  std::string onPath;               // when set, the script is put on PATH under this name
+  std::string onPath;               // when set, the script is also put on PATH under this name
   std::vector<std::string> argv;    // what the program received after its name
+  bool startsOnPath = false;        // the one started is the script on PATH, not PROGRAM
 };
 
 TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
   const ChildCase cases[] = {
       {"no arguments", {"--", "PROGRAM"}, "", {}},
       {"arguments kept apart and in order", {"--", "PROGRAM", "a b", "", "-x", "--"}, "", {"a b", "", "-x", "--"}},
-      {"found on PATH", {"swoop-recorder", "one"}, "swoop-recorder", {"one"}},
-      {"the default terminal", {}, "i3-sensible-terminal", {}},
+      {"found on PATH", {"swoop-recorder", "one"}, "swoop-recorder", {"one"}, true},
+      {"the default terminal", {}, "i3-sensible-terminal", {}, true},
+      {"the terminal that -t names", {"-t", "swoop-term"}, "swoop-term", {}, true},
+      {"a command beside -t", {"-t", "swoop-term", "--", "PROGRAM", "x"}, "swoop-term", {"x"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -589,7 +593,7 @@ TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
       std::smatch m;
       if (std::regex_search(line, m, fdLine)) fds[std::stoi(m[1])] = m[2];
     }
-    std::string script = c.onPath.empty() ? session.program() : session.fake.binDir() + "/" + c.onPath;
+    std::string script = c.startsOnPath ? session.fake.binDir() + "/" + c.onPath : session.program();
     EXPECT_EQ(fds, (std::map<int, std::string>{{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}, {255, script}}));
     // Nothing blocked, nothing ignored.
     std::smatch masks;
