@@ -109,8 +109,9 @@ TEST(Restart, I3RestartingWhileTheToolWaitsEndsTheRunAndTheNextRunWorks) {
 }
 
 // A key binding has i3 itself start the tool, which inherits whatever i3
-// and the shell in between leave it; here the shell adds an open descriptor
-// and ignored signals. The program the tool launches gets none of it.
+// and the shell in between leave it; here the shell adds an open descriptor,
+// ignored signals and a file as standard input. The program the tool
+// launches gets none of it.
 TEST(Binding, AProgramLaunchedThroughAnI3BindingStartsClean) {
   Session i3;
   std::string dir = std::filesystem::path(i3.socketPath()).parent_path();
@@ -121,7 +122,8 @@ TEST(Binding, AProgramLaunchedThroughAnI3BindingStartsClean) {
                                   << "ls -l /proc/$$/fd > " << record << ".tmp\n"
                                   << "grep -E '^Sig(Blk|Ign)' /proc/self/status >> " << record << ".tmp\n"
                                   << "mv " << record << ".tmp " << record << "\nexec xterm\n";
-  std::ofstream(dir + "/binding") << "#!/bin/sh\ntrap '' HUP INT PIPE USR1\nexec 7</dev/null\nexec " << I3SWOOP_BINARY
+  std::ofstream(dir + "/binding") << "#!/bin/sh\ntrap '' HUP INT PIPE USR1\nexec 7</dev/null\nexec <" << dir
+                                  << "/config\nexec " << I3SWOOP_BINARY
                                   << " -- " << dir << "/program\n";
   for (const char* script : {"/program", "/binding"}) {
     std::filesystem::permissions(dir + script, std::filesystem::perms::owner_all);
