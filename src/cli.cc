@@ -1,6 +1,5 @@
 #include "cli.h"
 
-#include <unicase.h>
 #include <unistr.h>
 #include <unistd.h>
 
@@ -88,27 +87,6 @@ std::string deprecationNotice(const std::vector<std::string>& argv, const Option
 }
 
 }  // namespace
-
-std::optional<int64_t> positionCode(std::string_view keyword) {
-  std::string lower;
-  auto* s = reinterpret_cast<const uint8_t*>(keyword.data());
-  size_t left = keyword.size();
-  while (left > 0) {
-    ucs4_t c;
-    int len = u8_mbtoucr(&c, s, left);
-    if (len < 0) return std::nullopt;  // no keyword holds a broken character
-    uint8_t buf[6];
-    int out = u8_uctomb(buf, uc_tolower(c), sizeof buf);
-    lower.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(out));
-    s += len;
-    left -= static_cast<size_t>(len);
-  }
-  if (lower == "top") return TOP;
-  if (lower == "bottom") return BOTTOM;
-  if (lower == "left") return LEFT;
-  if (lower == "right") return RIGHT;
-  return std::nullopt;
-}
 
 int runCommandLine(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);

@@ -2,8 +2,6 @@
 // deprecation notice, and the hand-off to the toggle controller.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string_view>
 
 // Runs the whole tool for one command line. Runs that end before the hand-off
@@ -15,8 +13,3 @@ int runCommandLine(int argc, char** argv);
 // I3SWOOP_BUILD_DATE); "dev" and empty when it sets none.
 extern const std::string_view Version;
 extern const std::string_view BuildDate;
-
-// The position code of a keyword, compared after Unicode simple lower-casing
-// character by character ("rİght" is RIGHT), nothing trimmed; none for any
-// other text, invalid UTF-8 included.
-std::optional<int64_t> positionCode(std::string_view keyword);

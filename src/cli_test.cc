@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "con.h"
+#include "ipc/socket.h"
 #include "testing/fake_i3.h"
 
 namespace {
@@ -356,7 +357,7 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
         R"({"id":4,"type":"con","window":7,"marks":[")" +
         c.markName + R"("],"nodes":[],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]})";
     i3.onRequest([tree](const testing_i3::Request& request) -> std::optional<std::string> {
-      if (request.type == 4) return testing_i3::FakeI3::frame(4, tree);
+      if (request.type == ipc::I3GetTree) return testing_i3::FakeI3::frame(ipc::I3GetTree, tree);
       return testing_i3::FakeI3::cannedReply(request);
     });
     Outcome got = runTool(c.args, i3.binDir());
@@ -366,36 +367,10 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
     EXPECT_EQ(i3.connections(), 1);
     auto requests = i3.requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].type, 4);
-    EXPECT_EQ(requests[1].type, 0);
-    EXPECT_NE(requests[1].payload.find(c.markName), std::string::npos) << requests[1].payload;
+    EXPECT_EQ(requests[0].type, ipc::I3GetTree);
+    EXPECT_EQ(requests[1].type, ipc::I3Command);
+    EXPECT_EQ(requests[1].payload, "[con_mark=\"^" + c.markName + "$\"], scratchpad show");
   }
-}
-
-TEST(PositionCode, LowersCharacterByCharacterAndMatchesExactly) {
-  struct Case {
-    const char* keyword;
-    std::optional<int64_t> code;
-  };
-  const Case cases[] = {
-      {"top", TOP},
-      {"bottom", BOTTOM},
-      {"left", LEFT},
-      {"right", RIGHT},
-      {"TOP", TOP},
-      {"bOtToM", BOTTOM},
-      {"r\u0130ght", RIGHT},       // U+0130 lowers to a plain "i"
-      {"r\u0131ght", std::nullopt},  // dotless i is a letter of its own
-      {"\uff34\uff4f\uff50", std::nullopt},  // full-width TOP
-      {"", std::nullopt},
-      {" top", std::nullopt},
-      {"top ", std::nullopt},
-      {"to", std::nullopt},
-      {"middle", std::nullopt},
-      {"to\xffp", std::nullopt},
-      {"\xc3", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(positionCode(c.keyword), c.code) << c.keyword;
 }
 
 }  // namespace

@@ -3,28 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "ipc/socket.h"
 #include "ipc/workspaces.h"
-
-// Position codes: the edge a window is docked at.
-inline constexpr int64_t TOP = 0;
-inline constexpr int64_t BOTTOM = 1;
-inline constexpr int64_t LEFT = 2;
-inline constexpr int64_t RIGHT = 3;
-
-// The rectangle of a window docked at `pos` on a workspace that covers
-// `area`: `ratio` of its height at the top or bottom, of its width at the
-// left or right, the whole of the other extent. None for an unknown `pos`.
-std::optional<ipc::Rect> dockRect(const ipc::Rect& area, int64_t pos, double ratio);
-
-// "resize set W px H px" and "move absolute position Xpx Ypx" for `dock`,
-// joined by `separator`.
-std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator);
+#include "position.h"
 
 struct con {
   ipc::IPCSocket* socket;  // never closed: it lives until the process ends

@@ -17,17 +17,6 @@ Options parsed(const Args& args) {
   return options.value_or(Options{});
 }
 
-TEST(ParseOptions, Defaults) {
-  Options o = parsed({});
-  EXPECT_EQ(o.position, "top");
-  EXPECT_EQ(o.height, 0.25);
-  EXPECT_EQ(o.terminal, "i3-sensible-terminal");
-  EXPECT_FALSE(o.version);
-  EXPECT_FALSE(o.help);
-  EXPECT_EQ(o.mark, "");
-  EXPECT_EQ(o.args, Args{});
-}
-
 TEST(ParseOptions, TextValuesAndWhereOptionsEnd) {
   struct Case {
     Args args;

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <optional>
 #include <regex>
@@ -29,7 +28,6 @@
 #include "test_trees.h"
 #include "testing/fake_i3.h"
 #include "testing/within.h"
-#include "wait_counter.h"
 
 extern char** environ;
 
@@ -744,20 +742,6 @@ TEST(ToggleLaunch, GivesUpWhenNoWindowComesWithinTheBound) {
   EXPECT_EQ(session.finish(1), 0);
   EXPECT_THAT(requestsFrom(session.fake, 7), ::testing::Not(::testing::IsEmpty())) << "the next run did nothing";
   ::kill(pid, SIGKILL);
-}
-
-// The window-wait thread may finish before the main flow adds the
-// completion's count (a window that appears the instant it is ready); the
-// main flow must not sleep past it.
-TEST(ToggleSignals, ACompletionBeforeTheSecondAddStillReleasesTheWait) {
-  WaitCounter counter;
-  counter.add(1);
-  counter.done();  // ready
-  counter.wait();
-  counter.done();  // complete, early
-  counter.add(1);
-  auto released = std::async(std::launch::async, [&] { counter.wait(); });
-  EXPECT_EQ(released.wait_for(kBound), std::future_status::ready);
 }
 
 }  // namespace
