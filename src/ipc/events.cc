@@ -1,17 +1,11 @@
-// The detail records of i3's events and how a payload becomes one.
+#include "ipc/events.h"
+
 #include <variant>
 
-#include "ipc/events.h"
 #include "ipc/json.h"
-#include "ipc/subscribe.h"
 #include "stop.h"
 
 namespace ipc {
-
-const json::Fields<subscribeReply>& jsonFields(const subscribeReply&) {
-  static const json::Fields<subscribeReply> table = {json::field("success", &subscribeReply::Success)};
-  return table;
-}
 
 static const json::Fields<BaseEvent>& jsonFields(const BaseEvent&) {
   static const json::Fields<BaseEvent> table = {json::field("change", &BaseEvent::Change)};

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ipc/events.h"
-#include "ipc/json.h"
 #include "ipc/subscribe.h"
 
 namespace ipc {
@@ -115,27 +114,6 @@ TEST(EventsDeathTest, ABadPayloadEndsTheProcessWithTheReadersMessage) {
     SCOPED_TRACE(c.payload);
     Event event{c.type, nullptr};
     EXPECT_EXIT(addDetails(event, c.payload), testing::ExitedWithCode(1), stamp + c.line + "\n$");
-  }
-}
-
-TEST(Events, SubscriptionRepliesDecodeThroughTheirTable) {
-  const struct {
-    std::string payload;
-    bool success;
-    std::optional<ErrorKind> error;
-  } cases[] = {
-      {R"({"success":true})", true, std::nullopt},
-      {R"({"SUCCESS":true,"extra":1})", true, std::nullopt},
-      {"{}", false, std::nullopt},
-      {R"({"success":"true"})", false, ErrorKind::JsonMismatch},
-      {"", false, ErrorKind::JsonSyntax},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.payload);
-    subscribeReply reply;
-    Result<void> decoded = json::decode(c.payload, reply);
-    EXPECT_EQ(reply.Success, c.success);
-    EXPECT_EQ(decoded ? std::nullopt : std::optional(decoded.error().kind), c.error);
   }
 }
 

@@ -11,7 +11,6 @@
 #include "errno_text.h"
 #include "process.h"
 #include "quote.h"
-#include "subscribe.h"
 
 namespace ipc {
 

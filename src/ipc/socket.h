@@ -18,7 +18,7 @@
 
 namespace ipc {
 
-struct Event;  // subscribe.h
+struct Event;  // events.h
 
 using MessageType = int32_t;
 inline constexpr MessageType I3Command = 0;

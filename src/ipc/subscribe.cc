@@ -3,12 +3,16 @@
 #include <string>
 #include <thread>
 
-#include "ipc/events.h"
 #include "ipc/json.h"
 #include "ipc/socket.h"
 #include "stop.h"
 
 namespace ipc {
+
+static const json::Fields<subscribeReply>& jsonFields(const subscribeReply&) {
+  static const json::Fields<subscribeReply> table = {json::field("success", &subscribeReply::Success)};
+  return table;
+}
 
 namespace {
 

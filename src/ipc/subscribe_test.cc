@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -165,19 +166,24 @@ TEST(ListenTest, EndsAndClosesItsChannelsWhenTheConnectionIsGone) {
   }
 }
 
+// The name goes out as a one-element array, and the reply is decoded by the
+// same rules as everything i3 sends: "success" in any letter case, other
+// keys ignored, a missing or null verdict a refusal, a verdict that is no
+// boolean a mismatch, and no JSON at all a syntax error.
 TEST(SubscribeTest, SendsTheNameAndReadsTheVerdict) {
-  subscribeReply notJson;
-  std::string syntaxError = json::decode("", notJson).error().text;
+  int64_t unused;
+  std::string syntaxError = json::decode("", unused).error().text;
   struct Case {
     std::string reply;  // the payload i3 answers with
-    std::string want;   // the error text; empty for success
+    std::optional<Error> want;
   } cases[] = {
-      {R"({"success":true})", ""},
-      {R"({"SUCCESS":true,"other":1})", ""},
-      {R"({"success":false})", "Could not subscribe."},
-      {"{}", "Could not subscribe."},
-      {R"({"success":null})", "Could not subscribe."},
-      {"", syntaxError},
+      {R"({"success":true})", std::nullopt},
+      {R"({"SUCCESS":true,"other":1})", std::nullopt},
+      {R"({"success":false})", Error{ErrorKind::Subscribe, "Could not subscribe."}},
+      {"{}", Error{ErrorKind::Subscribe, "Could not subscribe."}},
+      {R"({"success":null})", Error{ErrorKind::Subscribe, "Could not subscribe."}},
+      {R"({"success":"yes"})", Error{ErrorKind::JsonMismatch, "json: cannot decode string into bool at success"}},
+      {"", Error{ErrorKind::JsonSyntax, syntaxError}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -186,25 +192,16 @@ TEST(SubscribeTest, SendsTheNameAndReadsTheVerdict) {
     auto socket = i3.connect();
     ASSERT_TRUE(socket);
     auto result = subscribe(*socket, I3WindowEvent);
-    EXPECT_EQ(result ? "" : result.error().text, c.want);
-    if (c.want == "Could not subscribe.") {
-      EXPECT_EQ(result.error().kind, ErrorKind::Subscribe);
+    ASSERT_EQ(result.has_value(), !c.want);
+    if (c.want) {
+      EXPECT_EQ(result.error().kind, c.want->kind);
+      EXPECT_EQ(result.error().text, c.want->text);
     }
     auto requests = i3.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].type, I3Subscribe);
     EXPECT_EQ(requests[0].payload, "[\"window\"]");
   }
-}
-
-TEST(SubscribeTest, WrongKindOfSuccessIsAnError) {
-  FakeI3 i3;
-  i3.onRequest([](const Request&) { return FakeI3::frame(2, R"({"success":"yes"})"); });
-  auto socket = i3.connect();
-  ASSERT_TRUE(socket);
-  auto result = subscribe(*socket, I3ModeEvent);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind, ErrorKind::JsonMismatch);
 }
 
 std::string escapeRegex(std::string_view text) {
@@ -232,8 +229,8 @@ TEST(StartEventListenerDeathTest, StopsWithALogLine) {
       return FakeI3::cannedReply(r);
     };
   };
-  subscribeReply notJson;
-  std::string syntaxError = json::decode("", notJson).error().text;
+  int64_t unused;
+  std::string syntaxError = json::decode("", unused).error().text;
   struct Case {
     const char* name;
     std::function<void(FakeI3&)> setUp;
