@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "descriptor.h"
 #include "errno_text.h"
 
 extern char** environ;
@@ -41,10 +42,15 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   posix_spawnattr_init(&attr);
   sigset_t all, none;
   sigfillset(&all);
+#ifdef __GLIBC__
   // glibc keeps signals 32 and 33 for itself: sigfillset leaves them out, and
   // posix_spawn then sets them to ignored in the child, where the ignoring
   // would outlive the exec. Naming them in the set makes them default too.
+  // sigaddset refuses them, so they are set by hand: glibc keeps signal n as
+  // bit n-1 of an array of unsigned longs, and on 64 bits both are in word 0.
+  static_assert(sizeof all.__val[0] == 8 && sizeof all.__val >= 8, "glibc's sigset_t is not as expected");
   all.__val[0] |= (1UL << 31) | (1UL << 32);
+#endif
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
@@ -82,20 +88,17 @@ Result<std::string> runOutput(const std::vector<std::string>& argv) {
   if (!path) return std::unexpected(path.error());
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return fail("pipe: " + errnoText(errno));
-  auto pid = spawn(*path, argv, pipeFds[1]);
-  ::close(pipeFds[1]);
-  if (!pid) {
-    ::close(pipeFds[0]);
-    return std::unexpected(pid.error());
-  }
+  Descriptor readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
+  auto pid = spawn(*path, argv, writeEnd.get());
+  writeEnd.reset();  // the child's copy alone keeps the pipe open
+  if (!pid) return std::unexpected(pid.error());
   std::string out;
   char buf[4096];
   for (;;) {
-    ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    ssize_t n = ::read(readEnd.get(), buf, sizeof buf);
     if (n > 0) out.append(buf, static_cast<size_t>(n));
     else if (n == 0 || errno != EINTR) break;
   }
-  ::close(pipeFds[0]);
   auto status = waitExit(*pid);
   if (!status) return std::unexpected(status.error());
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return fail(exitText(*status));
