@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "errno_text.h"
@@ -73,6 +74,14 @@ Result<std::string> readFull(int fd, size_t len, bool atMessageStart) {
 connSource* cs = &defaultSource;
 
 Result<Conn> socketConnSource::newConn() {
+  // i3 puts its socket path into the environment of every program it starts,
+  // key bindings included, and i3's own tools read it first: dialling it
+  // spares the run a child process. A value that no longer leads anywhere is
+  // passed over. What answers a successful connect is the run's i3, though:
+  // there is no second try.
+  if (const char* i3sock = std::getenv("I3SOCK"); i3sock != nullptr && *i3sock != '\0') {
+    if (auto conn = dialUnix(i3sock)) return conn;
+  }
   auto out = runOutput({"i3", "--get-socketpath"});
   if (!out) return std::unexpected(out.error());
   return dialUnix(std::string(trimSpace(*out)));

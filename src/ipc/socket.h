@@ -52,7 +52,9 @@ class connSource {
   virtual Result<Conn> newConn() = 0;
 };
 
-// Asks `i3 --get-socketpath` (found on PATH) for the socket and dials it.
+// Dials $I3SOCK as it stands when it is set and not empty. When that is
+// unset or empty, or its connect fails, asks `i3 --get-socketpath` (found on
+// PATH) for the socket and dials that, without surrounding white space.
 class socketConnSource : public connSource {
  public:
   Result<Conn> newConn() override;
