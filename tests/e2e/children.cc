@@ -149,6 +149,14 @@ void endAllChildren(const std::vector<pid_t>& keep) {
   }
 }
 
+bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound) {
+  for (auto deadline = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < deadline;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
 void becomeSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 std::string readFile(const std::string& path) {

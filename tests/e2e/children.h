@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ void endAllChildren(const std::vector<pid_t>& keep = {});
 
 // Makes this process adopt its orphaned descendants.
 void becomeSubreaper();
+
+// Polls `ready` every 20 ms until it holds or `bound` has passed; says
+// whether it held.
+bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 // The whole content of a file ("" when it cannot be read).
 std::string readFile(const std::string& path);

@@ -10,12 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "children.h"
@@ -27,14 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kBound = 10s;
-
-bool eventually(const std::function<bool()>& ready) {
-  for (auto deadline = std::chrono::steady_clock::now() + kBound; std::chrono::steady_clock::now() < deadline;) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return ready();
-}
 
 size_t openDescriptors(pid_t pid) {
   std::error_code error;

@@ -43,7 +43,8 @@ class Session {
   std::string socketPath() const { return dir_ + "/ipc.sock"; }
 
   // The environment a key binding gives the tool: the caller's, with DISPLAY
-  // pointing at this session's X server.
+  // pointing at this session's X server and I3SOCK at its i3's socket, as i3
+  // sets it for every program it starts (stale once that i3 is gone).
   Env bindingEnv() const;
 
   // Runs the built tool with `args`, as a key binding would, and waits for it
