@@ -3,7 +3,7 @@
 // an order that rotates from round to round, so that drift of the machine
 // falls on all of them alike; the tables show medians.
 //
-//   driver TOOL PYTHON_SCRIPT [ROUNDS]
+//   driver TOOL STARTUP PYTHON_SCRIPT [ROUNDS]
 //
 // Every client runs twice: with I3SOCK set to i3's socket, as i3 sets it for
 // a key binding's command, and with I3SOCK unset, when the tool asks
@@ -14,7 +14,9 @@
 // start (/bin/true) and a tree request plus the same show command on a
 // connection that is already open, and with I3SOCK unset one
 // `i3 --get-socketpath` more -- and beside i3-msg and a python3-i3ipc script
-// sending the same command, at trees of 1, 50 and 200 windows. Launch
+// sending the same command, at trees of 1, 50 and 200 windows. Beside (b),
+// (f) STARTUP (bench/startup.cc) only loads what the tool links, to tell the
+// libraries' start-up from the tool's own work. Launch
 // overhead: the time from starting the tool to the window placed, less the
 // time xterm takes to its first "new" window event. Memory: the tool's peak
 // RSS at the largest tree (with I3SOCK unset, wait4 reports the larger of the
@@ -225,9 +227,9 @@ void row(const char* name, double set, double unset) {
 
 class Bench {
  public:
-  Bench(std::string tool, std::string python, int rounds)
-      : tool_(std::move(tool)), python_(std::move(python)), rounds_(rounds), path_(socketPath()), i3_(path_),
-        set_(path_), unset_("") {}
+  Bench(std::string tool, std::string startup, std::string python, int rounds)
+      : tool_(std::move(tool)), startup_(std::move(startup)), python_(std::move(python)), rounds_(rounds),
+        path_(socketPath()), i3_(path_), set_(path_), unset_("") {}
 
   void launchOverhead() {
     int n = 0;
@@ -271,17 +273,20 @@ class Bench {
            i3_.request(0, kShow);
            return msSince(t0);
          }, {}},
+        {"(f) start-up of what it links", [&] { return run({startup_}).ms; }, {}},
     };
     rotate(c, rounds_);
-    double a = c[6].median(), b = c[7].median(), cc = c[8].median();
+    double a = c[6].median(), b = c[7].median(), cc = c[8].median(), f = c[9].median();
     double floorSet = b + cc, floorUnset = a + b + cc;
     std::printf("\nToggle latency, %d windows (tree %zu bytes, %d rounds, medians)\n", windowCount(tree),
                 tree.size(), rounds_);
     std::printf("  %-34s %12s %12s\n", "", "I3SOCK set", "unset");
     for (size_t i = 0; i < 6; i += 2) row(c[i].name.c_str(), c[i].median(), c[i + 1].median());
-    for (size_t i = 6; i < 9; i++) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
+    for (size_t i = 6; i < 10; i++) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
     row("floor (b)+(c) | (a)+(b)+(c)", floorSet, floorUnset);
     double toolSet = c[0].median(), toolUnset = c[1].median();
+    std::printf("  %-34s %9.2f ms  = libraries (f)-(b) %.2f ms + the rest %.2f ms\n", "i3swoop - floor", toolSet - floorSet,
+                f - b, toolSet - floorSet - (f - b));
     std::printf("  %-34s %9.3f    %9.3f     (target <= 1.25 with I3SOCK set)\n", "i3swoop / floor",
                 toolSet / floorSet, toolUnset / floorUnset);
     std::printf("  %-34s %9.1f    %9.1f\n", "python / i3swoop", c[2].median() / toolSet, c[3].median() / toolUnset);
@@ -345,6 +350,7 @@ class Bench {
   }
 
   std::string tool_;
+  std::string startup_;
   std::string python_;
   int rounds_;
   std::string path_;
@@ -358,10 +364,10 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) die("usage: driver TOOL PYTHON_SCRIPT [ROUNDS]");
+  if (argc < 4) die("usage: driver TOOL STARTUP PYTHON_SCRIPT [ROUNDS]");
   // The tool's launched xterms outlive it; as their subreaper we reap them.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  Bench bench(argv[1], argv[2], argc > 3 ? std::atoi(argv[3]) : 51);
+  Bench bench(argv[1], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 51);
   bench.launchOverhead();
   bench.managedWindow();
   for (int windows : {1, 50, 200}) bench.toggle(windows);
