@@ -3,7 +3,9 @@
 #include <execinfo.h>
 #include <pthread.h>
 #include <unistd.h>
+#include <unwind.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -32,12 +34,31 @@ void waitForTheOtherStop() {
   for (;;) pause();
 }
 
-// backtrace() loads its unwinder lazily, which allocates; do that at start-up
-// so that a stop never allocates.
-[[maybe_unused]] const int warmUnwinder = [] {
-  void* frame;
-  return backtrace(&frame, 1);
-}();
+// The return addresses of the calling thread's frames, up to `max`, from its
+// caller outwards (not inlined, so that its own frame is the one left out).
+// libgcc's unwinder is called directly: the binary links it anyway, and it
+// finds frames without allocating. glibc's backtrace() would dlopen it on
+// first use, which allocates, and a stop must not; it took a warm-up call at
+// every start.
+[[gnu::noinline]] int callerFrames(void** frames, int max) {
+  struct Walk {
+    void** frames;
+    int max;
+    int depth;
+  } walk{frames, max, -1};  // -1: this function's own frame is left out
+  _Unwind_Backtrace(
+      [](_Unwind_Context* context, void* arg) {
+        auto* w = static_cast<Walk*>(arg);
+        if (w->depth == w->max) return _URC_END_OF_STACK;
+        if (w->depth >= 0) w->frames[w->depth] = reinterpret_cast<void*>(_Unwind_GetIP(context));
+        w->depth++;
+        return _URC_NO_REASON;
+      },
+      &walk);
+  // The outermost frame (_start's caller) has no return address.
+  if (walk.depth > 0 && frames[walk.depth - 1] == nullptr) walk.depth--;
+  return std::max(walk.depth, 0);
+}
 
 }  // namespace
 
@@ -53,7 +74,7 @@ void fatalStop(std::string_view message) {
   writeOut(2, name);
   writeOut(2, " [running]:\n");
   void* frames[64];
-  int depth = backtrace(frames, 64);
+  int depth = callerFrames(frames, 64);
   backtrace_symbols_fd(frames, depth, 2);
   _exit(2);
 }

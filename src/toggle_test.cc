@@ -744,4 +744,43 @@ TEST(ToggleLaunch, GivesUpWhenNoWindowComesWithinTheBound) {
   ::kill(pid, SIGKILL);
 }
 
+// A key binding's run has I3SOCK from i3. Every connection of the run, the
+// main one and the six event connections alike, is dialled there and `i3` is
+// never run; a stale I3SOCK costs each connection one run of `i3`.
+TEST(ToggleI3sock, EveryConnectionOfARunFollowsI3sock) {
+  struct Case {
+    const char* name;
+    bool windowExists;
+    bool stale;
+    int connections;
+    int i3Runs;
+  } cases[] = {
+      {"show, I3SOCK", true, false, 1, 0},
+      {"launch, I3SOCK", false, false, 7, 0},
+      {"show, stale I3SOCK", true, true, 1, 1},
+      {"launch, stale I3SOCK", false, true, 7, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    if (c.windowExists) scene.before = {{.id = 10, .marks = {"i3swoop"}}};
+    Session session(scene);
+    if (c.stale) {
+      session.fake.setI3Sock(session.dir() + "/gone.sock");
+    } else {
+      session.fake.setI3Sock(session.fake.socketPath());
+      session.fake.setI3Script(testing_i3::I3Script::ExitsWith3);  // asked, it would fail the run
+    }
+    session.start({"--", session.program()});
+    if (!c.windowExists) {
+      ASSERT_TRUE(session.launched());
+      ASSERT_TRUE(session.newWindow());
+    }
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.err(), "");
+    EXPECT_EQ(session.fake.connections(), c.connections);
+    EXPECT_EQ(session.fake.i3Runs(), c.i3Runs);
+  }
+}
+
 }  // namespace

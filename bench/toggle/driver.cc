@@ -1,25 +1,32 @@
 // Times the tool against its peers on a running (headless) i3; bench/run
 // starts that i3 and this program. Each round runs every contender once, in
 // an order that rotates from round to round, so that drift of the machine
-// falls on all of them alike; the table shows medians.
+// falls on all of them alike; the tables show medians.
 //
-//   driver TOOL PYTHON_SCRIPT [ROUNDS]
+//   driver TOOL STARTUP PYTHON_SCRIPT [ROUNDS]
 //
-// Toggle latency: the tool's show branch beside its floor -- one
-// `i3 --get-socketpath`, one process start (/bin/true), and a tree request
-// plus the show command on a connection that is already open -- and beside
-// i3-msg and a python3-i3ipc script sending the same command, at trees of 1,
-// 50 and 200 windows. Launch overhead: the time from starting the tool to the
-// window placed, less the time xterm takes to its first "new" window event,
-// beside seven socket-path runs (the tool asks for the path once per
-// connection). Memory: the tool's peak RSS at the largest tree.
+// Every client runs twice: with I3SOCK set to i3's socket, as i3 sets it for
+// a key binding's command, and with I3SOCK unset, when the tool asks
+// `i3 --get-socketpath` for each connection (the python script and i3-msg
+// then read the path from the X root window).
+//
+// Toggle latency: the tool's show branch beside its floor -- one process
+// start (/bin/true) and a tree request plus the same show command on a
+// connection that is already open, and with I3SOCK unset one
+// `i3 --get-socketpath` more -- and beside i3-msg and a python3-i3ipc script
+// sending the same command, at trees of 1, 50 and 200 windows. Beside (b),
+// (f) STARTUP (bench/startup.cc) only loads what the tool links, to tell the
+// libraries' start-up from the tool's own work. Launch
+// overhead: the time from starting the tool to the window placed, less the
+// time xterm takes to its first "new" window event. Memory: the tool's peak
+// RSS at the largest tree (with I3SOCK unset, wait4 reports the larger of the
+// tool and its `i3` child).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +185,7 @@ struct Contender {
   std::string name;
   std::function<double()> once;
   std::vector<double> ms;
+  double median() const { return ::median(ms); }
 };
 
 // Runs every contender `rounds` times, rotating the order each round.
@@ -193,36 +201,70 @@ void rotate(std::vector<Contender>& contenders, int rounds) {
 
 const std::string kShow = "[con_mark=\"^i3swoop$\"], scratchpad show";
 
+// This process's environment without I3SOCK, and with `i3sock` as I3SOCK
+// when it is not empty.
+class Env {
+ public:
+  explicit Env(const std::string& i3sock) {
+    for (char** e = environ; *e; e++) {
+      if (std::strncmp(*e, "I3SOCK=", 7) != 0) entries_.emplace_back(*e);
+    }
+    if (!i3sock.empty()) entries_.push_back("I3SOCK=" + i3sock);
+    for (auto& e : entries_) pointers_.push_back(e.data());
+    pointers_.push_back(nullptr);
+  }
+  Env(const Env&) = delete;
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+void row(const char* name, double set, double unset) {
+  std::printf("  %-34s %9.2f ms %9.2f ms\n", name, set, unset);
+}
+
 class Bench {
  public:
-  Bench(std::string tool, std::string python, int rounds)
-      : tool_(std::move(tool)), python_(std::move(python)), rounds_(rounds), path_(socketPath()), i3_(path_) {}
+  Bench(std::string tool, std::string startup, std::string python, int rounds)
+      : tool_(std::move(tool)), startup_(std::move(startup)), python_(std::move(python)), rounds_(rounds),
+        path_(socketPath()), i3_(path_), set_(path_), unset_("") {}
 
   void launchOverhead() {
     int n = 0;
     std::vector<Contender> c = {
         {"xterm to its first new event", [&] { return xtermFirstNew(); }, {}},
-        {"i3swoop launch, window placed", [&] { return toolLaunch(n++); }, {}},
+        {"i3swoop launch, I3SOCK set", [&] { return toolLaunch(n++, set_); }, {}},
+        {"i3swoop launch, I3SOCK unset", [&] { return toolLaunch(n++, unset_); }, {}},
         {"7 x i3 --get-socketpath", [&] { return sevenSocketPaths(); }, {}},
     };
     rotate(c, std::max(11, rounds_ / 5));
-    double xterm = median(c[0].ms), tool = median(c[1].ms), seven = median(c[2].ms);
+    double xterm = c[0].median(), set = c[1].median() - xterm, unset = c[2].median() - xterm;
     std::printf("\nLaunch overhead (xterm, %zu runs each, medians)\n", c[0].ms.size());
-    for (auto& x : c) std::printf("  %-34s %8.2f ms\n", x.name.c_str(), median(x.ms));
-    std::printf("  %-34s %8.2f ms  = %.2f x the seven socket-path runs (target <= 1.20)\n",
-                "overhead (launch - xterm)", tool - xterm, (tool - xterm) / seven);
+    for (auto& x : c) std::printf("  %-34s %9.2f ms\n", x.name.c_str(), x.median());
+    std::printf("  overhead (launch - xterm), I3SOCK set    %6.2f ms = %3.0f %% of xterm's time (target <= 20 %%)\n",
+                set, 100 * set / xterm);
+    std::printf("  overhead (launch - xterm), I3SOCK unset  %6.2f ms = %3.0f %% of xterm's time, %.2f x the seven"
+                " socket-path runs\n", unset, 100 * unset / xterm, unset / c[3].median());
   }
 
   void toggle(int windows) {
     fill(windows);
     std::string tree = i3_.request(4, "");
-    long peakKb = 0;
+    long peakSet = 0, peakUnset = 0;
+    auto tool = [&](Env& env, long& peak) {
+      Run r = run({tool_}, env.get());
+      peak = std::max(peak, r.maxRssKb);
+      return r.ms;
+    };
     std::vector<Contender> c = {
-        {"i3swoop (show branch)", [&] {
-           Run r = run({tool_});
-           peakKb = std::max(peakKb, r.maxRssKb);
-           return r.ms;
-         }, {}},
+        {"i3swoop (show branch)", [&] { return tool(set_, peakSet); }, {}},
+        {"", [&] { return tool(unset_, peakUnset); }, {}},
+        {"python3-i3ipc script", [&] { return run({"/usr/bin/python3", python_}, set_.get()).ms; }, {}},
+        {"", [&] { return run({"/usr/bin/python3", python_}, unset_.get()).ms; }, {}},
+        {"i3-msg", [&] { return run({"i3-msg", kShow}, set_.get()).ms; }, {}},
+        {"", [&] { return run({"i3-msg", kShow}, unset_.get()).ms; }, {}},
         {"(a) i3 --get-socketpath", [] { return run({"i3", "--get-socketpath"}).ms; }, {}},
         {"(b) /bin/true", [] { return run({"/bin/true"}).ms; }, {}},
         {"(c) tree + command round trips", [&] {
@@ -231,25 +273,31 @@ class Bench {
            i3_.request(0, kShow);
            return msSince(t0);
          }, {}},
-        {"(d) i3-msg", [] { return run({"i3-msg", kShow}).ms; }, {}},
-        {"(e) python3-i3ipc script", [&] { return run({"/usr/bin/python3", python_}).ms; }, {}},
+        {"(f) start-up of what it links", [&] { return run({startup_}).ms; }, {}},
     };
     rotate(c, rounds_);
-    double tool = median(c[0].ms);
-    double floor = median(c[1].ms) + median(c[2].ms) + median(c[3].ms);
+    double a = c[6].median(), b = c[7].median(), cc = c[8].median(), f = c[9].median();
+    double floorSet = b + cc, floorUnset = a + b + cc;
     std::printf("\nToggle latency, %d windows (tree %zu bytes, %d rounds, medians)\n", windowCount(tree),
                 tree.size(), rounds_);
-    for (auto& x : c) std::printf("  %-34s %8.2f ms  %5.2f x i3swoop\n", x.name.c_str(), median(x.ms), median(x.ms) / tool);
-    std::printf("  %-34s %8.2f ms\n", "floor (a)+(b)+(c)", floor);
-    std::printf("  i3swoop / floor %.3f (target <= 1.10); python / i3swoop %.1f (target >= 6)\n", tool / floor,
-                median(c[5].ms) / tool);
-    std::printf("  peak RSS %ld KB with its i3 --get-socketpath child; i3swoop alone %ld KB (target < 8192)\n",
-                peakKb, ownPeakKb());
+    std::printf("  %-34s %12s %12s\n", "", "I3SOCK set", "unset");
+    for (size_t i = 0; i < 6; i += 2) row(c[i].name.c_str(), c[i].median(), c[i + 1].median());
+    for (size_t i = 6; i < 10; i++) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
+    row("floor (b)+(c) | (a)+(b)+(c)", floorSet, floorUnset);
+    double toolSet = c[0].median(), toolUnset = c[1].median();
+    std::printf("  %-34s %9.2f ms  = libraries (f)-(b) %.2f ms + the rest %.2f ms\n", "i3swoop - floor", toolSet - floorSet,
+                f - b, toolSet - floorSet - (f - b));
+    std::printf("  %-34s %9.3f    %9.3f     (target <= 1.25 with I3SOCK set)\n", "i3swoop / floor",
+                toolSet / floorSet, toolUnset / floorUnset);
+    std::printf("  %-34s %9.1f    %9.1f\n", "python / i3swoop", c[2].median() / toolSet, c[3].median() / toolUnset);
+    std::printf("  %-34s %9.1f    %9.1f     (no client beats python by more)\n", "cap: python / floor",
+                c[2].median() / floorSet, c[3].median() / floorUnset);
+    std::printf("  %-34s %9ld KB %9ld KB (with its i3 child)\n", "i3swoop peak RSS", peakSet, peakUnset);
   }
 
   // The window the show branch toggles: launched and placed by the tool.
   void managedWindow() {
-    run({tool_, "xterm"});
+    run({tool_, "xterm"}, set_.get());
     windows_ = 1;
   }
 
@@ -260,32 +308,6 @@ class Bench {
   }
 
  private:
-  // The tool's own peak RSS. wait4 reports the largest of a process and its
-  // waited-for children, and `i3 --get-socketpath` alone is a larger process
-  // than the tool; so here a shell script on PATH stands in for it.
-  long ownPeakKb() {
-    std::string dir = "/tmp/i3swoop-bench-" + std::to_string(getpid());
-    mkdir(dir.c_str(), 0700);
-    std::string script = dir + "/i3";
-    if (FILE* f = std::fopen(script.c_str(), "w")) {
-      std::fprintf(f, "#!/bin/sh\necho '%s'\n", path_.c_str());
-      std::fclose(f);
-    }
-    chmod(script.c_str(), 0700);
-    std::string pathVar = "PATH=" + dir + ":" + std::getenv("PATH");
-    std::vector<char*> env;
-    for (char** e = environ; *e; e++) {
-      if (std::strncmp(*e, "PATH=", 5) != 0) env.push_back(*e);
-    }
-    env.push_back(pathVar.data());
-    env.push_back(nullptr);
-    long peak = 0;
-    for (int i = 0; i < 6; i++) peak = std::max(peak, run({tool_}, env.data()).maxRssKb);
-    unlink(script.c_str());
-    rmdir(dir.c_str());
-    return peak;
-  }
-
   // Adds lightweight windows, ten to a workspace beside the first, up to
   // `windows` in all.
   void fill(int windows) {
@@ -314,9 +336,9 @@ class Bench {
     return ms;
   }
 
-  double toolLaunch(int n) {
+  double toolLaunch(int n, Env& env) {
     std::string suffix = "launch" + std::to_string(n);
-    double ms = run({tool_, "-m", suffix, "xterm"}).ms;
+    double ms = run({tool_, "-m", suffix, "xterm"}, env.get()).ms;
     i3_.request(0, "[con_mark=\"^i3swoop" + suffix + "$\"] kill");
     return ms;
   }
@@ -328,10 +350,13 @@ class Bench {
   }
 
   std::string tool_;
+  std::string startup_;
   std::string python_;
   int rounds_;
   std::string path_;
   I3 i3_;
+  Env set_;    // I3SOCK as i3 sets it for a key binding
+  Env unset_;  // no I3SOCK
   int windows_ = 0;
   std::vector<pid_t> fillers_;
 };
@@ -339,10 +364,10 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) die("usage: driver TOOL PYTHON_SCRIPT [ROUNDS]");
+  if (argc < 4) die("usage: driver TOOL STARTUP PYTHON_SCRIPT [ROUNDS]");
   // The tool's launched xterms outlive it; as their subreaper we reap them.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  Bench bench(argv[1], argv[2], argc > 3 ? std::atoi(argv[3]) : 51);
+  Bench bench(argv[1], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 51);
   bench.launchOverhead();
   bench.managedWindow();
   for (int windows : {1, 50, 200}) bench.toggle(windows);

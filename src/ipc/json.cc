@@ -63,11 +63,12 @@ std::string path(const Where* where) {
 
 }  // namespace
 
-Result<simdjson::dom::element> Decoder::parse(std::string_view json) {
+Result<simdjson::dom::element> Decoder::parse(std::string_view json, size_t spare) {
   // One parser per thread keeps its buffers from one document to the next.
   thread_local simdjson::dom::parser parser;
   simdjson::dom::element root;
-  simdjson::error_code error = parser.parse(json.data(), json.size()).get(root);
+  bool copy = spare < simdjson::SIMDJSON_PADDING;
+  simdjson::error_code error = parser.parse(json.data(), json.size(), copy).get(root);
   if (error == simdjson::UTF8_ERROR) {
     std::string repaired = repairUtf8(json);
     error = parser.parse(repaired.data(), repaired.size()).get(root);

@@ -49,9 +49,12 @@
 
 namespace ipc::json {
 
-// Decodes `json` into `out`, which should be freshly made.
+// Decodes `json` into `out`, which should be freshly made. `spare` bytes of
+// the same allocation follow `json` and may be read: with SIMDJSON_PADDING of
+// them (every payload that IPCSocket reads has them) the parser reads the
+// text in place rather than copying it first.
 template <class T>
-Result<void> decode(std::string_view json, T& out);
+Result<void> decode(std::string_view json, T& out, size_t spare = 0);
 
 // Where a value stands in the document, for the text of a mismatch: a chain
 // of links up to the top level, each on the stack of the decode that made it.
@@ -64,9 +67,9 @@ struct Where {
 // The state of one decode: the parsed document and the first mismatch.
 class Decoder {
  public:
-  // Parses the whole document; the element lives until the next parse on
-  // this thread.
-  Result<simdjson::dom::element> parse(std::string_view json);
+  // Parses the whole document, followed by `spare` readable bytes (see
+  // decode); the element lives until the next parse on this thread.
+  Result<simdjson::dom::element> parse(std::string_view json, size_t spare);
   // Notes that `value` does not fit a field of kind `wanted`, unless an
   // earlier value already did not.
   void mismatch(simdjson::dom::element value, std::string_view wanted, const Where* where);
@@ -199,9 +202,9 @@ void decodeValue(Decoder& d, simdjson::dom::element value, R& out, const Where* 
 }
 
 template <class T>
-Result<void> decode(std::string_view json, T& out) {
+Result<void> decode(std::string_view json, T& out, size_t spare) {
   Decoder d;
-  Result<simdjson::dom::element> root = d.parse(json);
+  Result<simdjson::dom::element> root = d.parse(json, spare);
   if (!root) return std::unexpected(root.error());
   if (!root->is_null()) decodeValue(d, *root, out, nullptr);
   return d.result();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "errno_text.h"
@@ -47,22 +48,32 @@ Result<Conn> dialUnix(const std::string& path) {
   return Conn{fd, path};
 }
 
-// Reads exactly `len` bytes. The buffer grows only as bytes arrive, so a
-// header that lies about its length cannot make us allocate it all up front.
-// The stream may end cleanly only before the first byte of a message.
-Result<std::string> readFull(int fd, size_t len, bool atMessageStart) {
-  constexpr size_t kStep = 64 * 1024;
+// Reads exactly `len` bytes, and leaves `slack` bytes of spare capacity past
+// them. The buffer is allocated once for all of a message of up to kUpFront
+// bytes (a tree of a few thousand windows), without being zero-filled: a
+// header that announces more gets the rest only as its bytes arrive, so it
+// cannot make us allocate it all up front. The stream may end cleanly only
+// before the first byte of a message.
+Result<std::string> readFull(int fd, size_t len, size_t slack, bool atMessageStart) {
+  constexpr size_t kUpFront = 1 << 20;
   std::string out;
-  size_t got = 0;
-  while (got < len) {
-    if (got == out.size()) out.resize(got + std::min(len - got, std::max(kStep, got)));
-    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+  out.reserve(std::min(len, kUpFront) + slack);
+  while (out.size() < len) {
+    size_t got = out.size();
+    if (got + slack >= out.capacity()) out.reserve(std::min(len, 2 * got) + slack);
+    size_t room = std::min(len, out.capacity() - slack) - got;
+    ssize_t n = 0;
+    int err = 0;
+    out.resize_and_overwrite(got + room, [&](char* data, size_t) {
+      n = ::read(fd, data + got, room);
+      err = errno;
+      return got + (n > 0 ? static_cast<size_t>(n) : 0);
+    });
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("read: " + errnoText(errno));
+      if (err == EINTR) continue;
+      return fail("read: " + errnoText(err));
     }
     if (n == 0) return fail(atMessageStart && got == 0 ? "EOF" : "unexpected EOF", ErrorKind::EndOfStream);
-    got += static_cast<size_t>(n);
   }
   return out;
 }
@@ -72,6 +83,14 @@ Result<std::string> readFull(int fd, size_t len, bool atMessageStart) {
 connSource* cs = &defaultSource;
 
 Result<Conn> socketConnSource::newConn() {
+  // i3 puts its socket path into the environment of every program it starts,
+  // key bindings included, and i3's own tools read it first: dialling it
+  // spares the run a child process. A value that no longer leads anywhere is
+  // passed over. What answers a successful connect is the run's i3, though:
+  // there is no second try.
+  if (const char* i3sock = std::getenv("I3SOCK"); i3sock != nullptr && *i3sock != '\0') {
+    if (auto conn = dialUnix(i3sock)) return conn;
+  }
   auto out = runOutput({"i3", "--get-socketpath"});
   if (!out) return std::unexpected(out.error());
   return dialUnix(std::string(trimSpace(*out)));
@@ -119,7 +138,7 @@ Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view arg
 }
 
 Result<Message> IPCSocket::recv() {
-  auto header = readFull(socket, Headerlen, true);
+  auto header = readFull(socket, Headerlen, 0, true);
   if (!header) return std::unexpected(header.error());
   if (std::string_view(*header).substr(0, 6) != kMagic) {
     return fail("Invalid magic string: got " + quote(header->substr(0, 6)) + ", expected " + quote(kMagic) + ".",
@@ -133,7 +152,7 @@ Result<Message> IPCSocket::recv() {
   Message message;
   message.IsEvent = (type >> 31) != 0;
   message.Type = static_cast<int32_t>(type & 0x7f);
-  auto payload = readFull(socket, static_cast<size_t>(length), false);
+  auto payload = readFull(socket, static_cast<size_t>(length), PayloadSlack, false);
   if (!payload) return std::unexpected(payload.error());
   message.Payload = std::move(*payload);
   return message;

@@ -32,8 +32,13 @@ inline constexpr MessageType I3GetVersion = 7;
 
 inline constexpr size_t Headerlen = 14;
 
+// Every payload read is followed by at least this much spare capacity in its
+// string, which the JSON parser may read past the end of the text (its
+// SIMDJSON_PADDING) instead of copying the text to pad it.
+inline constexpr size_t PayloadSlack = 64;
+
 struct Message {
-  std::string Payload;
+  std::string Payload;  // PayloadSlack bytes of spare capacity past its end
   bool IsEvent = false;
   int32_t Type = 0;  // the header's type & 0x7f
 };
@@ -52,7 +57,9 @@ class connSource {
   virtual Result<Conn> newConn() = 0;
 };
 
-// Asks `i3 --get-socketpath` (found on PATH) for the socket and dials it.
+// Dials $I3SOCK as it stands when it is set and not empty. When that is
+// unset or empty, or its connect fails, asks `i3 --get-socketpath` (found on
+// PATH) for the socket and dials that, without surrounding white space.
 class socketConnSource : public connSource {
  public:
   Result<Conn> newConn() override;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -240,6 +241,36 @@ TEST(CloseTest, ClearsOpenAndClosesTheStream) {
   EXPECT_EQ(::read(wire.peer, &byte, 1), 0);  // the peer sees end of stream
 }
 
+// Leaves a socket file at `path` that nobody listens on, as a killed i3
+// does: connects to it are refused.
+std::string deafSocket(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);  // bound, never listening
+  ::close(fd);
+  return path;
+}
+
+// I3SOCK values that lead to no i3, as a fake i3 in `i3` would see them. A
+// stale value is passed over for `i3 --get-socketpath`, as if it were unset.
+struct Stale {
+  const char* name;
+  std::function<std::string(FakeI3&)> value;
+};
+
+const Stale kStaleI3socks[] = {
+    {"no such file", [](FakeI3& i3) { return i3.binDir() + "/gone.sock"; }},
+    {"a regular file", [](FakeI3& i3) { return i3.i3Path(); }},
+    {"a directory", [](FakeI3& i3) { return i3.binDir(); }},
+    {"a socket nobody listens on", [](FakeI3& i3) { return deafSocket(i3.binDir() + "/deaf.sock"); }},
+    {"too long for a socket address", [](FakeI3& i3) { return i3.socketPath() + std::string(200, 'x'); }},
+    // Taken as it stands: around blanks or a line end it names another file.
+    {"the socket with a line end", [](FakeI3& i3) { return i3.socketPath() + "\n"; }},
+    {"the socket after a blank", [](FakeI3& i3) { return " " + i3.socketPath(); }},
+};
+
 TEST(NewConnTest, FailuresOfTheFakeI3) {
   struct Case {
     const char* name;
@@ -261,28 +292,79 @@ TEST(NewConnTest, FailuresOfTheFakeI3) {
       {"no socket there", [](FakeI3& i3) { i3.setI3Output(i3.binDir() + "/nosuch.sock\n"); },
        [](FakeI3& i3) { return "dial unix " + i3.binDir() + "/nosuch.sock: connect: no such file or directory"; }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeI3 i3;
-    c.setUp(i3);
-    auto fd = cs->newConn();
-    ASSERT_FALSE(fd) << "connected";
-    EXPECT_EQ(fd.error().text, c.want(i3));
-    EXPECT_EQ(i3.connections(), 0);
+  // Unset, empty or stale, I3SOCK leaves the run to `i3 --get-socketpath`
+  // and its errors, word for word.
+  std::vector<Stale> i3socks = {{"I3SOCK unset", nullptr}, {"I3SOCK empty", [](FakeI3&) { return std::string(); }}};
+  i3socks.insert(i3socks.end(), std::begin(kStaleI3socks), std::end(kStaleI3socks));
+  for (const auto& i3sock : i3socks) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(i3sock.name) + ", " + c.name);
+      FakeI3 i3;
+      if (i3sock.value) i3.setI3Sock(i3sock.value(i3));
+      c.setUp(i3);
+      auto fd = cs->newConn();
+      ASSERT_FALSE(fd) << "connected";
+      EXPECT_EQ(fd.error().text, c.want(i3));
+      EXPECT_EQ(i3.connections(), 0);
+    }
   }
+}
+
+TEST(NewConnTest, I3sockIsDialledAndI3NeverRun) {
+  // Each of these scripts would fail the run if it were asked.
+  for (I3Script script : {I3Script::ExitsWith3, I3Script::KilledBySignal, I3Script::PrintsNothing, I3Script::Missing,
+                          I3Script::Garbage}) {
+    SCOPED_TRACE(static_cast<int>(script));
+    FakeI3 i3;
+    i3.setI3Script(script);
+    i3.setI3Sock(i3.socketPath());
+    auto socket = i3.connect();
+    ASSERT_TRUE(socket);
+    EXPECT_EQ(socket->path, i3.socketPath());
+    auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
+    ASSERT_TRUE(reply) << reply.error().text;
+    EXPECT_EQ(*reply, R"({"success":true})");
+    EXPECT_EQ(i3.connections(), 1);
+    EXPECT_EQ(i3.i3Runs(), 0);
+  }
+}
+
+TEST(NewConnTest, AStaleI3sockFallsBackToTheSocketPathOfI3) {
+  for (const auto& stale : kStaleI3socks) {
+    SCOPED_TRACE(stale.name);
+    FakeI3 i3;
+    i3.setI3Output(" " + i3.socketPath() + "\n");
+    i3.setI3Sock(stale.value(i3));
+    auto socket = i3.connect();
+    ASSERT_TRUE(socket);
+    EXPECT_EQ(socket->path, i3.socketPath());  // the path i3 printed, stripped
+    auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
+    ASSERT_TRUE(reply) << reply.error().text;
+    EXPECT_EQ(i3.connections(), 1);
+    EXPECT_EQ(i3.i3Runs(), 1);
+  }
+}
+
+// Like i3-msg, the tool takes whatever accepts at I3SOCK for i3: what goes
+// wrong after the connect is an error of the run, not a reason to ask i3.
+TEST(NewConnTest, WhatAnswersAtI3sockIsFinal) {
+  FakeI3 i3;
+  i3.onRequest([](const Request&) { return std::string("not-i3 at all, just bytes"); });
+  i3.setI3Sock(i3.socketPath());
+  auto socket = i3.connect();
+  ASSERT_TRUE(socket);
+  auto reply = socket->Raw(I3GetTree, "");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().text, R"(Invalid magic string: got "not-i3", expected "i3-ipc".)");
+  EXPECT_EQ(i3.i3Runs(), 0);
+  EXPECT_EQ(i3.connections(), 1);
 }
 
 TEST(NewConnTest, NobodyAcceptingIsARefusedConnect) {
   FakeI3 i3;
-  std::string path = i3.binDir() + "/deaf.sock";
-  int deaf = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, path.c_str());
-  ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);  // bound, never listening
+  std::string path = deafSocket(i3.binDir() + "/deaf.sock");
   i3.setI3Output(path);
   auto socket = GetIPCSocket();
-  ::close(deaf);
   ASSERT_FALSE(socket);
   EXPECT_EQ(socket.error().text, "dial unix " + path + ": connect: connection refused");
 }

@@ -61,13 +61,15 @@ const json::Fields<I3Node>& jsonFields(const I3Node&) {
   return table;
 }
 
-Result<void> decodeNode(std::string_view json, I3Node& node) { return json::decode(json, node); }
+Result<void> decodeNode(std::string_view json, I3Node& node, size_t spare) { return json::decode(json, node, spare); }
 
 Result<std::unique_ptr<I3Node>> GetTree(IPCSocket& socket) {
   Result<std::string> reply = socket.Raw(I3GetTree, "");
   if (!reply) return std::unexpected(reply.error());
   auto root = std::make_unique<I3Node>();
-  Result<void> decoded = decodeNode(*reply, *root);
+  // The tree is the one reply large enough for the parser's copy of it to count.
+  static_assert(PayloadSlack >= simdjson::SIMDJSON_PADDING);
+  Result<void> decoded = decodeNode(*reply, *root, reply->capacity() - reply->size());
   parseTree(*root);
   // Values of the wrong kind stay zero and the tree is still good to use.
   if (!decoded && decoded.error().kind != ErrorKind::JsonMismatch) return std::unexpected(decoded.error());

@@ -78,8 +78,9 @@ void parseTree(I3Node& root);
 void setParent(I3Node& node, I3Node* parent);
 void setFocusList(I3Node& node);
 
-// Decodes one node from JSON by the binding rules (json.h); not linked.
-Result<void> decodeNode(std::string_view json, I3Node& node);
+// Decodes one node from JSON by the binding rules (json.h), `spare` readable
+// bytes following it (see json::decode); not linked.
+Result<void> decodeNode(std::string_view json, I3Node& node, size_t spare = 0);
 
 // The field tables (json.h) of the records that others embed.
 const json::Fields<Rect>& jsonFields(const Rect&);

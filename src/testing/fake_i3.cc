@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "ipc/socket.h"
+#include "testing/within.h"
 
 namespace testing_i3 {
 
@@ -110,6 +112,8 @@ FakeI3::FakeI3() : handler_(cannedReply) {
   socketPath_ = dir_ + "/ipc.sock";
   if (::mkdir(binDir_.c_str(), 0755) != 0) die("mkdir " + binDir_);
   if (const char* path = std::getenv("PATH")) savedPath_ = path;
+  if (const char* i3sock = std::getenv("I3SOCK")) savedI3Sock_ = i3sock;
+  setI3Sock(std::nullopt);
   setI3Script(I3Script::PrintsPath);
 
   if (::pipe2(wakeFds_, O_CLOEXEC) != 0) die("pipe");
@@ -140,6 +144,7 @@ FakeI3::~FakeI3() {
   std::filesystem::remove_all(dir_, ignored);
   if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
   else ::unsetenv("PATH");
+  setI3Sock(savedI3Sock_);
 }
 
 std::unique_ptr<ipc::IPCSocket> FakeI3::connect() {
@@ -295,7 +300,17 @@ void FakeI3::setPath(bool keepTheRest) {
 // holds nothing else.
 void FakeI3::writeScript(const std::string& body) {
   setPath(true);
-  writeFile(i3Path(), "#!/bin/sh\n" + body, 0755);
+  writeFile(i3Path(), "#!/bin/sh\necho run >> '" + dir_ + "/i3-runs'\n" + body, 0755);
+}
+
+int FakeI3::i3Runs() const {
+  std::string runs = readFile(dir_ + "/i3-runs");
+  return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
+}
+
+void FakeI3::setI3Sock(const std::optional<std::string>& value) {
+  if (value) ::setenv("I3SOCK", value->c_str(), 1);
+  else ::unsetenv("I3SOCK");
 }
 
 void FakeI3::setI3Output(std::string_view text) {

@@ -1,5 +1,7 @@
 // A fake i3 for tests: a Unix socket served in the background, and a fake
-// `i3` executable, first on PATH, that prints the socket's path. Code under
+// `i3` executable, first on PATH, that prints the socket's path. I3SOCK is
+// unset while it lives (a test run from an i3 session inherits one that
+// leads to the real i3); setI3Sock sets it for a test. Code under
 // test -- in this process through the default connection source, or the
 // built tool run as a child with this PATH -- finds and talks to it as it
 // would to the real i3. Unlike the real one it can be made to misbehave:
@@ -7,7 +9,7 @@
 //
 // Every wait here is bounded, so a test that goes wrong fails instead of
 // hanging. The destructor wakes and joins every server thread, closes every
-// descriptor, removes the directory and restores PATH.
+// descriptor, removes the directory and restores PATH and I3SOCK.
 #pragma once
 
 #include <chrono>
@@ -104,6 +106,13 @@ class FakeI3 {
   void setI3Script(I3Script script);
   // Makes the fake `i3` print exactly `text` (no line end added), exit status 0.
   void setI3Output(std::string_view text);
+  // How many times the fake `i3` executable has been run so far: every script
+  // counts its runs before it does anything else.
+  int i3Runs() const;
+
+  // Sets I3SOCK in this process's environment, which children inherit, or
+  // unsets it (nullopt).
+  void setI3Sock(const std::optional<std::string>& value);
 
  private:
   struct Connection;
@@ -118,6 +127,7 @@ class FakeI3 {
   std::string binDir_;
   std::string socketPath_;
   std::optional<std::string> savedPath_;  // PATH before we changed it, if it was set
+  std::optional<std::string> savedI3Sock_;
   std::optional<bool> pathKeepsTheRest_;  // what setPath last did
   int listenFd_ = -1;
   int wakeFds_[2] = {-1, -1};  // written by the destructor to wake every poll

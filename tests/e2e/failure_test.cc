@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,22 +92,34 @@ TEST(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
   EXPECT_EQ(withMark(i3.windows(), "i3swoop").size(), 1u);
 }
 
-// How the X display can be without a usable i3, and the start of the reason
-// the stop gives.
+// How the X display can be without a usable i3, how I3SOCK stands, and the
+// start of the reason the stop gives.
 enum class NoI3 { XWithoutI3, NoDisplay, SocketRemoved, I3Killed };
+// Removed: the run goes straight to `i3 --get-socketpath`. Stale: I3SOCK
+// names the session's socket as i3 set it, where no i3 answers any more; the
+// run passes it over and ends with the very same reason.
+enum class I3sock { Removed, Stale };
 struct Absence {
   const char* name;
   NoI3 how;
+  I3sock i3sock;
   std::string reason;  // "$SOCKET" stands for i3's socket path
 };
 
 const Absence kAbsences[] = {
     // `i3 --get-socketpath` finds no i3 on the display and exits with 1.
-    {"x_server_without_i3", NoI3::XWithoutI3, "exit status 1"},
-    {"display_unset", NoI3::NoDisplay, "exit status 1"},
+    {"x_server_without_i3", NoI3::XWithoutI3, I3sock::Removed, "exit status 1"},
+    {"x_server_without_i3_stale_i3sock", NoI3::XWithoutI3, I3sock::Stale, "exit status 1"},
+    // (With DISPLAY unset, a live I3SOCK would still lead to the session's i3.)
+    {"display_unset", NoI3::NoDisplay, I3sock::Removed, "exit status 1"},
     // i3 named a socket on the root window, but it is not there (any more).
-    {"socket_file_removed", NoI3::SocketRemoved, "dial unix $SOCKET: connect: no such file or directory"},
-    {"i3_killed_socket_left", NoI3::I3Killed, "dial unix $SOCKET: connect: connection refused"},
+    {"socket_file_removed", NoI3::SocketRemoved, I3sock::Removed,
+     "dial unix $SOCKET: connect: no such file or directory"},
+    {"socket_file_removed_stale_i3sock", NoI3::SocketRemoved, I3sock::Stale,
+     "dial unix $SOCKET: connect: no such file or directory"},
+    {"i3_killed_socket_left", NoI3::I3Killed, I3sock::Removed, "dial unix $SOCKET: connect: connection refused"},
+    {"i3_killed_socket_left_stale_i3sock", NoI3::I3Killed, I3sock::Stale,
+     "dial unix $SOCKET: connect: connection refused"},
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
@@ -118,6 +131,8 @@ TEST_P(WithoutI3, StopsWithTheReason) {
   const Absence& c = GetParam();
   Session x(Screen{}, c.how != NoI3::XWithoutI3);
   Env env = x.bindingEnv();
+  ASSERT_EQ(std::ranges::count(env, "I3SOCK=" + x.socketPath()), 1);
+  if (c.i3sock == I3sock::Removed) env = envWith(env, "I3SOCK", "");
   switch (c.how) {
     case NoI3::XWithoutI3:
       break;

@@ -108,8 +108,9 @@ void Session::up(const Screen& screen, bool withI3) {
   if (!screen.fakeOutputs.empty()) config << "fake-outputs " << screen.fakeOutputs << "\n";
   config.close();
 
+  // i3 starts with no I3SOCK, as from a display manager, and sets its own.
   i3_ = start(Spawn{.argv = {"i3", "-c", dir_ + "/config"},
-                    .env = bindingEnv(),
+                    .env = envWith(bindingEnv(), "I3SOCK", ""),
                     .stdoutPath = dir_ + "/i3.log",
                     .stderrPath = dir_ + "/i3.log"});
   const auto deadline = std::chrono::steady_clock::now() + kStartBound;
@@ -142,7 +143,7 @@ void Session::down() {
 }
 
 Env Session::bindingEnv() const {
-  Env env = envWith(envWith(currentEnv(), "I3SOCK", ""), "DISPLAY", display_);
+  Env env = envWith(envWith(currentEnv(), "I3SOCK", socketPath()), "DISPLAY", display_);
   return envWith(env, "XDG_RUNTIME_DIR", dir_ + "/runtime");
 }
 

@@ -44,7 +44,9 @@ class Session {
   std::string socketPath() const { return dir_ + "/ipc.sock"; }
 
   // The environment a key binding gives the tool: the caller's, with DISPLAY
-  // pointing at this session's X server and a runtime folder of its own.
+  // pointing at this session's X server, I3SOCK at its i3's socket, as i3
+  // sets it for every program it starts (stale once that i3 is gone), and a
+  // runtime folder of its own.
   Env bindingEnv() const;
 
   // A file name in the session's folder, for what the programs that a test
