@@ -21,6 +21,8 @@ class Descriptor {
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
+  // Hands the descriptor over to an owner of another kind.
+  int release() { return std::exchange(fd_, -1); }
 
   // Closes now. close(2) is never retried: on Linux the descriptor is gone
   // even when close reports EINTR, and its number may already be reused.

@@ -35,17 +35,15 @@ Result<Conn> dialUnix(const std::string& path) {
   addr.sun_family = AF_UNIX;
   if (path.size() >= sizeof addr.sun_path) return fail(prefix + "connect: " + errnoText(EINVAL));
   std::memcpy(addr.sun_path, path.data(), path.size());
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail(prefix + "socket: " + errnoText(errno));
-  int rc;
-  do rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail(prefix + "connect: " + errnoText(err));
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return fail(prefix + "socket: " + errnoText(errno));
+  // An interrupted connect is not tried again: POSIX lets it go on in the
+  // background, and a second call would fail on its own. The tool installs
+  // no signal handler, so it is an error like any other.
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    return fail(prefix + "connect: " + errnoText(errno));
   }
-  return Conn{fd, path};
+  return Conn{std::move(fd), path};
 }
 
 // Reads exactly `len` bytes, and leaves `slack` bytes of spare capacity past
@@ -99,7 +97,7 @@ Result<Conn> socketConnSource::newConn() {
 Result<std::unique_ptr<IPCSocket>> GetIPCSocket() {
   auto conn = cs->newConn();
   if (!conn) return std::unexpected(conn.error());
-  return std::make_unique<IPCSocket>(conn->fd, std::move(conn->path));
+  return std::make_unique<IPCSocket>(conn->fd.release(), std::move(conn->path));
 }
 
 IPCSocket::~IPCSocket() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "channel.h"
+#include "descriptor.h"
 #include "error.h"
 
 namespace ipc {
@@ -46,7 +47,7 @@ struct Message {
 // A connected stream (a file descriptor, close-on-exec) and the socket path
 // it was dialled at: runs that reach the same path talk to the same i3.
 struct Conn {
-  int fd;
+  Descriptor fd;
   std::string path;
 };
 
