@@ -8,9 +8,9 @@
 namespace ipc {
 
 static const json::Fields<commandReply>& jsonFields(const commandReply&) {
-  static const json::Fields<commandReply> table = {
-      json::field("success", &commandReply::Success),
-      json::field("error", &commandReply::Error),
+  static constexpr json::Fields<commandReply> table{
+      json::field<&commandReply::Success>("success"),
+      json::field<&commandReply::Error>("error"),
   };
   return table;
 }

@@ -8,50 +8,50 @@
 namespace ipc {
 
 static const json::Fields<BaseEvent>& jsonFields(const BaseEvent&) {
-  static const json::Fields<BaseEvent> table = {json::field("change", &BaseEvent::Change)};
+  static constexpr json::Fields<BaseEvent> table{json::field<&BaseEvent::Change>("change")};
   return table;
 }
 
 static const json::Fields<WorkspaceEvent>& jsonFields(const WorkspaceEvent&) {
-  static const json::Fields<WorkspaceEvent> table = {
-      json::field("change", &WorkspaceEvent::Change),
-      json::field("current", &WorkspaceEvent::Current),
-      json::field("old", &WorkspaceEvent::Old),
+  static constexpr json::Fields<WorkspaceEvent> table{
+      json::field<&WorkspaceEvent::Change>("change"),
+      json::field<&WorkspaceEvent::Current>("current"),
+      json::field<&WorkspaceEvent::Old>("old"),
   };
   return table;
 }
 
 static const json::Fields<ModeEvent>& jsonFields(const ModeEvent&) {
-  static const json::Fields<ModeEvent> table = {
-      json::field("change", &ModeEvent::Change),
-      json::field("pango_markup", &ModeEvent::PangoMarkup),
+  static constexpr json::Fields<ModeEvent> table{
+      json::field<&ModeEvent::Change>("change"),
+      json::field<&ModeEvent::PangoMarkup>("pango_markup"),
   };
   return table;
 }
 
 static const json::Fields<WindowEvent>& jsonFields(const WindowEvent&) {
-  static const json::Fields<WindowEvent> table = {
-      json::field("change", &WindowEvent::Change),
-      json::field("container", &WindowEvent::Container),
+  static constexpr json::Fields<WindowEvent> table{
+      json::field<&WindowEvent::Change>("change"),
+      json::field<&WindowEvent::Container>("container"),
   };
   return table;
 }
 
 static const json::Fields<Binding>& jsonFields(const Binding&) {
-  static const json::Fields<Binding> table = {
-      json::field("command", &Binding::Command),
-      json::field("event_state_mask", &Binding::EventStateMask),
-      json::field("input_code", &Binding::InputCode),
-      json::field("symbol", &Binding::Symbol),
-      json::field("input_type", &Binding::InputType),
+  static constexpr json::Fields<Binding> table{
+      json::field<&Binding::Command>("command"),
+      json::field<&Binding::EventStateMask>("event_state_mask"),
+      json::field<&Binding::InputCode>("input_code"),
+      json::field<&Binding::Symbol>("symbol"),
+      json::field<&Binding::InputType>("input_type"),
   };
   return table;
 }
 
 static const json::Fields<BindingEvent>& jsonFields(const BindingEvent&) {
-  static const json::Fields<BindingEvent> table = {
-      json::field("change", &BindingEvent::Change),
-      json::field("binding", &BindingEvent::Binding),
+  static constexpr json::Fields<BindingEvent> table{
+      json::field<&BindingEvent::Change>("change"),
+      json::field<&BindingEvent::Binding>("binding"),
   };
   return table;
 }

@@ -3,11 +3,11 @@
 // A record is described once, by a field table: a function jsonFields(const R&)
 // in the record's namespace that lists (JSON key, member) pairs, best in the
 // order i3 sends the keys, since the lookup tries the entry after the last hit
-// first:
+// first. The table is built by the compiler:
 //
 //   const json::Fields<Rect>& jsonFields(const Rect&) {
-//     static const json::Fields<Rect> table = {
-//         json::field("x", &Rect::X), json::field("y", &Rect::Y), ...};
+//     static constexpr json::Fields<Rect> table{
+//         json::field<&Rect::X>("x"), json::field<&Rect::Y>("y"), ...};
 //     return table;
 //   }
 //
@@ -38,14 +38,12 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "error.h"
-#include "stop.h"
 
 namespace ipc::json {
 
@@ -79,10 +77,12 @@ class Decoder {
   std::optional<Error> first_;
 };
 
+// One entry of a field table: the JSON key, and how its value is stored in
+// the record.
 template <class R>
 struct Field {
   std::string_view key;
-  std::function<void(Decoder&, simdjson::dom::element, R&, const Where*)> decode;
+  void (*decode)(Decoder&, simdjson::dom::element, R&, const Where*) = nullptr;
 };
 
 // The plain values are decoded inline: they are most of the calls.
@@ -123,9 +123,18 @@ void decodeValue(Decoder& d, simdjson::dom::element value, std::vector<T>& out, 
 template <class R>
 void decodeValue(Decoder& d, simdjson::dom::element value, R& out, const Where* where);
 
+template <class Member>
+struct RecordOf;
 template <class R, class M>
-Field<R> field(std::string_view key, M R::*member) {
-  return {key, [member](Decoder& d, simdjson::dom::element value, R& record, const Where* where) {
+struct RecordOf<M R::*> {
+  using type = R;
+};
+
+// The entry that stores the value of `key` in `member` (&Rect::X).
+template <auto member>
+constexpr Field<typename RecordOf<decltype(member)>::type> field(std::string_view key) {
+  using R = typename RecordOf<decltype(member)>::type;
+  return {key, [](Decoder& d, simdjson::dom::element value, R& record, const Where* where) {
             decodeValue(d, value, record.*member, where);
           }};
 }
@@ -143,20 +152,23 @@ inline bool sameKey(std::string_view sent, std::string_view key) {
 }
 
 // A record's field table. Besides the entries it keeps, for each key length,
-// the set of entries with keys of that length, so that a key matching no
-// field is turned away after a compare or two.
+// the set of entries with keys of that length (a bit each), so that a key
+// matching no field is turned away after a compare or two.
 template <class R>
 class Fields {
  public:
-  Fields(std::initializer_list<Field<R>> fields) : fields_(fields) {
-    if (fields_.size() > 64) fatalStop("json: a field table holds more than 64 entries");
-    for (size_t i = 0; i < fields_.size(); i++) byLength_[slot(fields_[i].key)] |= uint64_t{1} << i;
+  static constexpr size_t kMostFields = 64;  // the bits of a length's set
+
+  template <class... F>
+  constexpr Fields(F... fields) : fields_{fields...}, size_(sizeof...(fields)) {
+    static_assert(sizeof...(fields) <= kMostFields, "a field table holds at most 64 entries");
+    for (size_t i = 0; i < size_; i++) byLength_[slot(fields_[i].key)] |= uint64_t{1} << i;
   }
   // The entry for `key`, or null. The entry at `next` is tried first, and
   // `next` moves past a hit: i3 sends keys in a stable order, so a table in
   // that order is hit at the first try.
   const Field<R>* find(std::string_view key, size_t& next) const {
-    if (next < fields_.size() && sameKey(key, fields_[next].key)) return &fields_[next++];
+    if (next < size_ && sameKey(key, fields_[next].key)) return &fields_[next++];
     for (uint64_t candidates = byLength_[slot(key)]; candidates != 0; candidates &= candidates - 1) {
       size_t i = size_t(std::countr_zero(candidates));
       if (sameKey(key, fields_[i].key)) {
@@ -169,8 +181,9 @@ class Fields {
 
  private:
   static constexpr size_t kLongest = 31;
-  static size_t slot(std::string_view key) { return std::min(key.size(), kLongest); }
-  std::vector<Field<R>> fields_;
+  static constexpr size_t slot(std::string_view key) { return std::min(key.size(), kLongest); }
+  std::array<Field<R>, kMostFields> fields_;
+  size_t size_;
   std::array<uint64_t, kLongest + 1> byLength_{};
 };
 

@@ -30,15 +30,15 @@ struct Sample {
 };
 
 const json::Fields<Inner>& jsonFields(const Inner&) {
-  static const json::Fields<Inner> table = {json::field("n", &Inner::N), json::field("s", &Inner::S)};
+  static constexpr json::Fields<Inner> table{json::field<&Inner::N>("n"), json::field<&Inner::S>("s")};
   return table;
 }
 
 const json::Fields<Sample>& jsonFields(const Sample&) {
-  static const json::Fields<Sample> table = {
-      json::field("big", &Sample::Big),     json::field("small", &Sample::Small), json::field("ratio", &Sample::Ratio),
-      json::field("flag", &Sample::Flag),   json::field("text", &Sample::Text),   json::field("ids", &Sample::Ids),
-      json::field("word_list", &Sample::Words), json::field("one", &Sample::One),     json::field("many", &Sample::Many),
+  static constexpr json::Fields<Sample> table{
+      json::field<&Sample::Big>("big"),     json::field<&Sample::Small>("small"), json::field<&Sample::Ratio>("ratio"),
+      json::field<&Sample::Flag>("flag"),   json::field<&Sample::Text>("text"),   json::field<&Sample::Ids>("ids"),
+      json::field<&Sample::Words>("word_list"), json::field<&Sample::One>("one"),     json::field<&Sample::Many>("many"),
   };
   return table;
 }

@@ -10,7 +10,7 @@
 namespace ipc {
 
 static const json::Fields<subscribeReply>& jsonFields(const subscribeReply&) {
-  static const json::Fields<subscribeReply> table = {json::field("success", &subscribeReply::Success)};
+  static constexpr json::Fields<subscribeReply> table{json::field<&subscribeReply::Success>("success")};
   return table;
 }
 

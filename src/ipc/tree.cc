@@ -11,52 +11,52 @@ namespace ipc {
 // lookup at one try per key.
 
 const json::Fields<Rect>& jsonFields(const Rect&) {
-  static const json::Fields<Rect> table = {
-      json::field("x", &Rect::X),
-      json::field("y", &Rect::Y),
-      json::field("width", &Rect::Width),
-      json::field("height", &Rect::Height),
+  static constexpr json::Fields<Rect> table{
+      json::field<&Rect::X>("x"),
+      json::field<&Rect::Y>("y"),
+      json::field<&Rect::Width>("width"),
+      json::field<&Rect::Height>("height"),
   };
   return table;
 }
 
 static const json::Fields<WindowProperties>& jsonFields(const WindowProperties&) {
-  static const json::Fields<WindowProperties> table = {
-      json::field("class", &WindowProperties::Class),
-      json::field("instance", &WindowProperties::Instance),
-      json::field("title", &WindowProperties::Title),
+  static constexpr json::Fields<WindowProperties> table{
+      json::field<&WindowProperties::Class>("class"),
+      json::field<&WindowProperties::Instance>("instance"),
+      json::field<&WindowProperties::Title>("title"),
   };
   return table;
 }
 
 const json::Fields<I3Node>& jsonFields(const I3Node&) {
-  static const json::Fields<I3Node> table = {
-      json::field("id", &I3Node::ID),
-      json::field("type", &I3Node::Type),
-      json::field("orientation", &I3Node::Orientation),
-      json::field("scratchpad_state", &I3Node::Scratchpad_State),
-      json::field("percent", &I3Node::Percent),
-      json::field("urgent", &I3Node::Urgent),
-      json::field("marks", &I3Node::Marks),
-      json::field("focused", &I3Node::Focused),
-      json::field("layout", &I3Node::Layout),
-      json::field("workspace_layout", &I3Node::Workspace_Layout),
-      json::field("last_split_layout", &I3Node::Last_Split_Layout),
-      json::field("border", &I3Node::Border),
-      json::field("current_border_width", &I3Node::CurrentBorderWidth),
-      json::field("rect", &I3Node::Rect),
-      json::field("deco_rect", &I3Node::DecoRect),
-      json::field("window_rect", &I3Node::WindowRect),
-      json::field("geometry", &I3Node::Geometry),
-      json::field("name", &I3Node::Name),
-      json::field("window", &I3Node::Window),
-      json::field("window_properties", &I3Node::WindowProps),
-      json::field("nodes", &I3Node::Nodes),
-      json::field("floating_nodes", &I3Node::Floating_Nodes),
-      json::field("focus", &I3Node::Focus),
-      json::field("fullscreen_mode", &I3Node::Fullscreen_Mode),
-      json::field("sticky", &I3Node::Sticky),
-      json::field("floating", &I3Node::Floating),
+  static constexpr json::Fields<I3Node> table{
+      json::field<&I3Node::ID>("id"),
+      json::field<&I3Node::Type>("type"),
+      json::field<&I3Node::Orientation>("orientation"),
+      json::field<&I3Node::Scratchpad_State>("scratchpad_state"),
+      json::field<&I3Node::Percent>("percent"),
+      json::field<&I3Node::Urgent>("urgent"),
+      json::field<&I3Node::Marks>("marks"),
+      json::field<&I3Node::Focused>("focused"),
+      json::field<&I3Node::Layout>("layout"),
+      json::field<&I3Node::Workspace_Layout>("workspace_layout"),
+      json::field<&I3Node::Last_Split_Layout>("last_split_layout"),
+      json::field<&I3Node::Border>("border"),
+      json::field<&I3Node::CurrentBorderWidth>("current_border_width"),
+      json::field<&I3Node::Rect>("rect"),
+      json::field<&I3Node::DecoRect>("deco_rect"),
+      json::field<&I3Node::WindowRect>("window_rect"),
+      json::field<&I3Node::Geometry>("geometry"),
+      json::field<&I3Node::Name>("name"),
+      json::field<&I3Node::Window>("window"),
+      json::field<&I3Node::WindowProps>("window_properties"),
+      json::field<&I3Node::Nodes>("nodes"),
+      json::field<&I3Node::Floating_Nodes>("floating_nodes"),
+      json::field<&I3Node::Focus>("focus"),
+      json::field<&I3Node::Fullscreen_Mode>("fullscreen_mode"),
+      json::field<&I3Node::Sticky>("sticky"),
+      json::field<&I3Node::Floating>("floating"),
   };
   return table;
 }

@@ -6,14 +6,14 @@
 namespace ipc {
 
 static const json::Fields<Workspace>& jsonFields(const Workspace&) {
-  static const json::Fields<Workspace> table = {
-      json::field("num", &Workspace::Num),
-      json::field("name", &Workspace::Name),
-      json::field("visible", &Workspace::Visible),
-      json::field("focused", &Workspace::Focused),
-      json::field("rect", &Workspace::Rect),
-      json::field("output", &Workspace::Output),
-      json::field("urgent", &Workspace::Urgent),
+  static constexpr json::Fields<Workspace> table{
+      json::field<&Workspace::Num>("num"),
+      json::field<&Workspace::Name>("name"),
+      json::field<&Workspace::Visible>("visible"),
+      json::field<&Workspace::Focused>("focused"),
+      json::field<&Workspace::Rect>("rect"),
+      json::field<&Workspace::Output>("output"),
+      json::field<&Workspace::Urgent>("urgent"),
   };
   return table;
 }
