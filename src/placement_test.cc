@@ -12,8 +12,8 @@
 
 #include "con.h"
 #include "ipc/socket.h"
-#include "test_trees.h"
 #include "testing/fake_i3.h"
+#include "testing/trees.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "test_trees.h"
 #include "testing/fake_i3.h"
+#include "testing/trees.h"
 #include "testing/within.h"
 
 extern char** environ;
