@@ -357,7 +357,7 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
         R"({"id":4,"type":"con","window":7,"marks":[")" +
         c.markName + R"("],"nodes":[],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]})";
     i3.onRequest([tree](const testing_i3::Request& request) -> std::optional<std::string> {
-      if (request.type == ipc::I3GetTree) return testing_i3::FakeI3::frame(ipc::I3GetTree, tree);
+      if (request.type == ipc::I3GetTree) return ipc::encodeFrame(ipc::I3GetTree, tree);
       return testing_i3::FakeI3::cannedReply(request);
     });
     Outcome got = runTool(c.args, i3.binDir());

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +42,7 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::StartsWith;
 using testing_i3::FakeI3;
+using testing_i3::frameAnnouncing;
 using testing_i3::readFile;
 using testing_i3::Request;
 
@@ -57,13 +57,6 @@ std::string newWindowEvent(const std::string& title) {
   return R"({"change":"new","container":{"id":)" + std::to_string(kNewId) + R"(,"type":"con","name":)" +
          jsonString(title) + R"(,"marks":[],"window_properties":{"title":)" + jsonString(title) +
          R"(},"nodes":[],"floating_nodes":[]}})";
-}
-
-// A header that announces `length` payload bytes, followed by `payload`.
-std::string frameWithLength(int32_t length, std::string_view payload) {
-  std::string frame = FakeI3::frame(ipc::I3GetTree, "");
-  std::memcpy(frame.data() + 6, &length, 4);
-  return frame + std::string(payload);
 }
 
 // The tool and its fake i3. A calm i3 answers every request; its first tree
@@ -87,7 +80,7 @@ class Tool {
       if (r.type == ipc::I3GetTree) {
         std::vector<TestWindow> windows;
         if (index > 0 || windowExists) windows.push_back({.id = kNewId, .marks = {"i3swoop"}, .height = 213});
-        calm = FakeI3::frame(r.type, treeJson(windows));
+        calm = ipc::encodeFrame(r.type, treeJson(windows));
       }
       return fault ? fault(r, index, calm) : calm;
     });
@@ -136,7 +129,7 @@ class Tool {
         marked = marked || (r.type == ipc::I3Command && r.payload.starts_with("[con_id="));
         if (r.type == ipc::I3Subscribe && r.payload == R"(["window"])") windowConnection = r.connection;
       }
-      if (windowConnection && !marked) fake.send(*windowConnection, FakeI3::frame(0x80000003, newWindowEvent(title)));
+      if (windowConnection && !marked) fake.send(*windowConnection, ipc::encodeFrame(0x80000003, newWindowEvent(title)));
       return false;
     });
   }
@@ -306,10 +299,10 @@ struct LengthCase {
 
 TEST(FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
   const LengthCase cases[] = {
-      {"negative", frameWithLength(-1, "{}")},
-      {"the most negative", frameWithLength(INT32_MIN, "")},
-      {"huge, with a short payload", frameWithLength(INT32_MAX, R"({"id":1,"nodes":[)")},
-      {"a gigabyte, with nothing after the header", frameWithLength(1 << 30, "")},
+      {"negative", frameAnnouncing(ipc::I3GetTree, -1, "{}")},
+      {"the most negative", frameAnnouncing(ipc::I3GetTree, INT32_MIN, "")},
+      {"huge, with a short payload", frameAnnouncing(ipc::I3GetTree, INT32_MAX, R"({"id":1,"nodes":[)")},
+      {"a gigabyte, with nothing after the header", frameAnnouncing(ipc::I3GetTree, 1 << 30, "")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,7 +324,7 @@ TEST(FaultLength, ANegativeLengthOnTheWindowConnectionIsSkippedAndTheNextEventSe
   run.start();
   ASSERT_TRUE(run.launched());
   for (const auto& r : run.fake.requests()) {
-    if (r.payload == R"(["window"])") run.fake.send(r.connection, frameWithLength(-1, ""));
+    if (r.payload == R"(["window"])") run.fake.send(r.connection, frameAnnouncing(ipc::I3GetTree, -1, ""));
   }
   run.playUntil(SIZE_MAX);
   EXPECT_EQ(run.finish(), 0) << run.err();
@@ -346,7 +339,7 @@ TEST(FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
   std::string tree = R"({"id":1,"type":"root","name":)" + jsonString("root \x80") +
                      R"(,"nodes":[{"id":2,"type":"workspace","nodes":[)" + node + "]}]}";
   Tool run(false, [&](const Request& r, int, std::optional<std::string> calm) {
-    return r.type == ipc::I3GetTree ? std::optional<std::string>(FakeI3::frame(r.type, tree)) : calm;
+    return r.type == ipc::I3GetTree ? std::optional<std::string>(ipc::encodeFrame(r.type, tree)) : calm;
   });
   run.start();
   EXPECT_EQ(run.finish(), 0) << run.err();

@@ -59,16 +59,16 @@ struct PlacementRun {
     auto sends = std::make_shared<std::map<std::string, size_t>>();  // per command text
     fake.onRequest([script, sends](const Request& request) -> std::optional<std::string> {
       switch (request.type) {
-        case ipc::I3GetWorkspaces: return FakeI3::frame(request.type, script.workspaces);
+        case ipc::I3GetWorkspaces: return ipc::encodeFrame(request.type, script.workspaces);
         case ipc::I3GetTree:
-          return FakeI3::frame(request.type, script.treeReply.empty()
+          return ipc::encodeFrame(request.type, script.treeReply.empty()
                                                  ? treeWith(script.windowMark, script.windowHeight)
                                                  : script.treeReply);
         case ipc::I3Command: {
           size_t sent = (*sends)[request.payload]++;  // one connection, one server thread
           const auto& replies = request.payload.ends_with("resize shrink height") ? script.shrinkReplies
                                                                                   : script.placementReplies;
-          return FakeI3::frame(0, sent < replies.size() ? replies[sent] : R"([{"success":true}])");
+          return ipc::encodeFrame(0, sent < replies.size() ? replies[sent] : R"([{"success":true}])");
         }
       }
       return std::nullopt;

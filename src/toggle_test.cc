@@ -99,14 +99,14 @@ class Session {
     fake.onRequest([scene, trees](const Request& r) -> std::optional<std::string> {
       if (r.type == ipc::I3GetTree) {
         bool first = (*trees)++ == 0;
-        if (first && !scene.beforeJson.empty()) return FakeI3::frame(r.type, scene.beforeJson);
-        return FakeI3::frame(r.type, treeJson(first ? scene.before : scene.after));
+        if (first && !scene.beforeJson.empty()) return ipc::encodeFrame(r.type, scene.beforeJson);
+        return ipc::encodeFrame(r.type, treeJson(first ? scene.before : scene.after));
       }
       if (r.type == ipc::I3GetWorkspaces && !scene.workspacesAnswered) return std::nullopt;
       if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
-      if (r.payload.starts_with("[con_id=")) return FakeI3::frame(r.type, scene.markReply);
-      if (r.payload.find("resize") == std::string::npos) return FakeI3::frame(r.type, scene.showReply);
-      return FakeI3::frame(r.type, kOk);
+      if (r.payload.starts_with("[con_id=")) return ipc::encodeFrame(r.type, scene.markReply);
+      if (r.payload.find("resize") == std::string::npos) return ipc::encodeFrame(r.type, scene.showReply);
+      return ipc::encodeFrame(r.type, kOk);
     });
   }
 
@@ -228,7 +228,7 @@ class Session {
   }
 
   void sendWindowEvent(const std::string& change, int64_t id, size_t nth = 0) {
-    fake.send(windowConnection(nth), FakeI3::frame(kWindowEventFrame, windowEvent(change, id)));
+    fake.send(windowConnection(nth), ipc::encodeFrame(kWindowEventFrame, windowEvent(change, id)));
   }
 
   std::vector<std::string> commands() const { return fake.commands(); }
@@ -447,7 +447,7 @@ TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
     session.sendWindowEvent("title", 77);
     ASSERT_TRUE(eventually([&] { return logTexts(session.err()).size() == 2; }));
     session.fake.send(session.windowConnection(),
-                      FakeI3::frame(kWorkspaceEventFrame, R"({"change":"focus","current":null,"old":null})"));
+                      ipc::encodeFrame(kWorkspaceEventFrame, R"({"change":"focus","current":null,"old":null})"));
     ASSERT_TRUE(session.newWindow());
     EXPECT_EQ(session.finish(), 0);
 

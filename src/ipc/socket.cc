@@ -113,12 +113,17 @@ Result<void> IPCSocket::Close() {
   return {};
 }
 
-Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view args) {
-  auto length = static_cast<int32_t>(args.size());
+std::string encodeFrame(uint32_t type, std::string_view payload) {
+  auto length = static_cast<uint32_t>(payload.size());
   std::string frame(kMagic);
   frame.append(reinterpret_cast<const char*>(&length), 4);
-  frame.append(reinterpret_cast<const char*>(&messageType), 4);
-  frame.append(args);
+  frame.append(reinterpret_cast<const char*>(&type), 4);
+  frame.append(payload);
+  return frame;
+}
+
+Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view args) {
+  std::string frame = encodeFrame(static_cast<uint32_t>(messageType), args);
   // MSG_NOSIGNAL: a peer that has gone away is an error value, not SIGPIPE.
   std::string_view left = frame;
   while (!left.empty()) {

@@ -167,21 +167,12 @@ void FakeI3::onRequest(Handler handler) {
 
 std::optional<std::string> FakeI3::cannedReply(const Request& request) {
   switch (request.type) {
-    case 0: return frame(0, R"([{"success":true}])");
-    case 1: return frame(1, kWorkspaces);
-    case 2: return frame(2, R"({"success":true})");
-    case 4: return frame(4, kTree);
+    case ipc::I3Command: return ipc::encodeFrame(ipc::I3Command, R"([{"success":true}])");
+    case ipc::I3GetWorkspaces: return ipc::encodeFrame(ipc::I3GetWorkspaces, kWorkspaces);
+    case ipc::I3Subscribe: return ipc::encodeFrame(ipc::I3Subscribe, R"({"success":true})");
+    case ipc::I3GetTree: return ipc::encodeFrame(ipc::I3GetTree, kTree);
     default: return std::nullopt;
   }
-}
-
-std::string FakeI3::frame(uint32_t type, std::string_view payload) {
-  auto length = static_cast<uint32_t>(payload.size());
-  std::string out(kMagic);
-  out.append(reinterpret_cast<const char*>(&length), 4);
-  out.append(reinterpret_cast<const char*>(&type), 4);
-  out.append(payload);
-  return out;
 }
 
 std::vector<Request> FakeI3::requests() const {
@@ -335,6 +326,12 @@ void FakeI3::setI3Script(I3Script script) {
       setPath(true);
       return writeFile(i3Path(), std::string_view("\x7f\x01\x02garbage\x00\xff\n", 14), 0755);
   }
+}
+
+std::string frameAnnouncing(uint32_t type, int32_t length, std::string_view payload) {
+  std::string frame = ipc::encodeFrame(type, payload);
+  std::memcpy(frame.data() + 6, &length, 4);
+  return frame;
 }
 
 }  // namespace testing_i3

@@ -65,7 +65,7 @@ class FakeI3 {
 
   // How requests are answered. The handler runs on the connection's server
   // thread for each request and returns the raw bytes to write back (usually
-  // frame(request.type, json)); an empty optional means never answer. The
+  // ipc::encodeFrame(request.type, json)); an empty optional means never answer. The
   // start state is cannedReply.
   void onRequest(Handler handler);
 
@@ -75,9 +75,6 @@ class FakeI3 {
   // one workspace and no windows. Other types are never answered (as i3 does
   // with types it does not know).
   static std::optional<std::string> cannedReply(const Request& request);
-
-  // The 14-byte header (magic, length, type in native byte order) + payload.
-  static std::string frame(uint32_t type, std::string_view payload);
 
   // Every well-framed request so far, in arrival order.
   std::vector<Request> requests() const;
@@ -139,5 +136,9 @@ class FakeI3 {
   std::vector<std::unique_ptr<Connection>> connections_;
   std::thread acceptThread_;
 };
+
+// A frame whose header announces `length` payload bytes, whatever follows
+// it: `payload`.
+std::string frameAnnouncing(uint32_t type, int32_t length, std::string_view payload);
 
 }  // namespace testing_i3
