@@ -26,6 +26,7 @@
 
 #include "ipc/socket.h"
 #include "testing/fake_i3.h"
+#include "testing/log_lines.h"
 #include "testing/trees.h"
 #include "testing/within.h"
 
@@ -34,6 +35,7 @@ extern char** environ;
 namespace {
 
 using testing_i3::FakeI3;
+using testing_i3::logTexts;
 using testing_i3::readFile;
 using testing_i3::Request;
 using namespace std::chrono_literals;
@@ -60,19 +62,6 @@ std::string windowEvent(const std::string& change, int64_t id) {
          R"("window_properties":{"class":"XTerm","instance":"xterm","machine":"vm","title":"xterm",)"
          R"("transient_for":null},"nodes":[],"floating_nodes":[],"focus":[],"fullscreen_mode":0,"sticky":false,)"
          R"("floating":"auto_off","swallows":[]}})";
-}
-
-// The texts of the log lines on `err`; any other line comes back whole, so
-// that stray output shows in a comparison.
-std::vector<std::string> logTexts(const std::string& err) {
-  static const std::regex stamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} (.*)$)");
-  std::vector<std::string> out;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    out.push_back(std::regex_match(line, m, stamp) ? m[1].str() : line);
-  }
-  return out;
 }
 
 // What the fake i3 answers.

@@ -2,6 +2,7 @@
 
 #include "ipc/events.h"
 #include "ipc/subscribe.h"
+#include "testing/log_lines.h"
 
 namespace ipc {
 namespace {
@@ -95,7 +96,6 @@ TEST(Events, WorkspaceModeAndBindingRecordsFillTheirFields) {
 
 TEST(EventsDeathTest, ABadPayloadEndsTheProcessWithTheReadersMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string stamp = "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
   const struct {
     EventType type;
     std::string payload;
@@ -113,7 +113,7 @@ TEST(EventsDeathTest, ABadPayloadEndsTheProcessWithTheReadersMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
     Event event{c.type, nullptr};
-    EXPECT_EXIT(addDetails(event, c.payload), testing::ExitedWithCode(1), stamp + c.line + "\n$");
+    EXPECT_EXIT(addDetails(event, c.payload), testing::ExitedWithCode(1), "^" + testing_i3::kLogStamp + c.line + "\n$");
   }
 }
 

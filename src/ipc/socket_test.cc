@@ -57,7 +57,8 @@ TEST(RawTest, WritesExactlyOneFrame) {
       {I3GetWorkspaces, "", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 0, 0, 0, 0, 1, 0, 0, 0})},
       {I3GetTree, "", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 0, 0, 0, 0, 4, 0, 0, 0})},
       {I3Command, "abc", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'})},
-      {I3Subscribe, "[\"window\"]", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 10, 0, 0, 0, 2, 0, 0, 0}) + "[\"window\"]"},
+      {I3Subscribe, "[\"window\"]",
+       bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 10, 0, 0, 0, 2, 0, 0, 0}) + "[\"window\"]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

@@ -16,6 +16,7 @@
 #include "ipc/json.h"
 #include "ipc/socket.h"
 #include "testing/fake_i3.h"
+#include "testing/log_lines.h"
 #include "testing/within.h"
 
 namespace ipc {
@@ -210,7 +211,7 @@ std::string escapeRegex(std::string_view text) {
 }
 
 std::string logLineRegex(std::string_view text) {
-  return "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " + escapeRegex(text) + "\n$";
+  return "^" + testing_i3::kLogStamp + escapeRegex(text) + "\n$";
 }
 
 // Each start that cannot be completed ends the process with one log line.
