@@ -29,6 +29,7 @@
 #include "testing/log_lines.h"
 #include "testing/trees.h"
 #include "testing/within.h"
+#include "testing/xterm_event.h"
 
 extern char** environ;
 
@@ -43,26 +44,11 @@ using namespace std::chrono_literals;
 constexpr auto kBound = 10s;  // for each wait on the tool; nothing here should take long
 constexpr uint32_t kWindowEventFrame = 0x80000003;
 constexpr uint32_t kWorkspaceEventFrame = 0x80000000;
-constexpr int64_t kNewId = 94131184653536;  // the container id of i3's sample event
+constexpr int64_t kNewId = testing_i3::kXtermContainerId;
 constexpr const char* kOk = R"([{"success":true}])";
 constexpr int kLeakedFd = 7;  // open in the tool without close-on-exec
 
 bool eventually(const std::function<bool()>& ready) { return testing_i3::eventually(ready, kBound); }
-
-// A window event as i3 4.22 sends it for a new xterm, with `change` and `id`.
-std::string windowEvent(const std::string& change, int64_t id) {
-  return R"({"change":)" + jsonString(change) + R"(,"container":{"id":)" + std::to_string(id) +
-         R"(,"type":"con","orientation":"none","scratchpad_state":"none","percent":1.0,"urgent":false,)"
-         R"("marks":[],"focused":false,"output":"screen","layout":"splith","workspace_layout":"default",)"
-         R"("last_split_layout":"splith","border":"normal","current_border_width":2,)"
-         R"("rect":{"x":0,"y":0,"width":1280,"height":800},"deco_rect":{"x":0,"y":0,"width":1280,"height":18},)"
-         R"("actual_deco_rect":{"x":0,"y":0,"width":1280,"height":18},)"
-         R"("window_rect":{"x":2,"y":18,"width":1274,"height":778},"geometry":{"x":0,"y":0,"width":484,"height":316},)"
-         R"("name":"xterm","window_icon_padding":-1,"window":6291468,"window_type":"unknown",)"
-         R"("window_properties":{"class":"XTerm","instance":"xterm","machine":"vm","title":"xterm",)"
-         R"("transient_for":null},"nodes":[],"floating_nodes":[],"focus":[],"fullscreen_mode":0,"sticky":false,)"
-         R"("floating":"auto_off","swallows":[]}})";
-}
 
 // What the fake i3 answers.
 struct Scene {
@@ -217,7 +203,7 @@ class Session {
   }
 
   void sendWindowEvent(const std::string& change, int64_t id, size_t nth = 0) {
-    fake.send(windowConnection(nth), ipc::encodeFrame(kWindowEventFrame, windowEvent(change, id)));
+    fake.send(windowConnection(nth), ipc::encodeFrame(kWindowEventFrame, testing_i3::xtermWindowEvent(change, id)));
   }
 
   std::vector<std::string> commands() const { return fake.commands(); }
