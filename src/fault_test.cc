@@ -4,13 +4,6 @@
 // its own, so that each test can also tell that nothing it started is left
 // running.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -31,10 +24,9 @@
 
 #include "ipc/socket.h"
 #include "testing/fake_i3.h"
+#include "testing/tool_run.h"
 #include "testing/trees.h"
 #include "testing/within.h"
-
-extern char** environ;
 
 namespace {
 
@@ -45,6 +37,8 @@ using testing_i3::FakeI3;
 using testing_i3::frameAnnouncing;
 using testing_i3::readFile;
 using testing_i3::Request;
+using testing_i3::ToolRun;
+using testing_i3::ToolStart;
 
 constexpr auto kBound = 10s;      // for anything the tool should finish
 constexpr auto kSettle = 300ms;   // how long a stalled tool is watched before it is judged
@@ -87,10 +81,7 @@ class Tool {
   }
 
   ~Tool() {
-    if (pid_ > 0) {
-      ::kill(-pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    run_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -98,23 +89,10 @@ class Tool {
   // Starts the tool, in a new process group. The program it manages only
   // leaves a file behind to show that it was launched.
   void start() {
-    std::vector<std::string> argv = {I3SWOOP_BINARY, "--", "/bin/touch", launchedPath()};
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    int err = posix_spawn(&pid_, cargv[0], &actions, &attr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (err != 0) throw std::runtime_error("cannot start the tool");
+    run_ = std::make_unique<ToolRun>(ToolStart{.args = {"--", "/bin/touch", launchedPath()},
+                                               .outPath = dir_ + "/stdout",
+                                               .errPath = dir_ + "/stderr",
+                                               .ownGroup = true});
   }
 
   // Plays i3's part while the tool runs: reports the launched window, with
@@ -135,17 +113,15 @@ class Tool {
   }
 
   // The exit status once the tool has ended (-1: still running at the bound).
-  int finish() {
-    if (!eventually([&] { return ended(); })) return -1;
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  }
+  int finish() { return run_->wait(kBound); }
 
   // Whether the tool is blocked: running, and every one of its threads
   // asleep rather than on a CPU.
   bool blocked() {
     if (ended()) return false;
+    std::string tasks = "/proc/" + std::to_string(run_->pid()) + "/task";
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
       std::string stat = readFile(task.path().string() + "/stat");
       size_t paren = stat.rfind(')');
       if (paren == std::string::npos || stat.size() < paren + 3 || stat[paren + 2] != 'S') return false;
@@ -154,10 +130,7 @@ class Tool {
   }
 
   // Ends the stalled tool and whatever it started.
-  void kill() {
-    ::kill(-pid_, SIGKILL);
-    eventually([&] { return ended(); });
-  }
+  void kill() { run_->kill(); }
 
   // Whether nothing of the tool's process group is left running. Orphans
   // that have exited wait for init to reap them; they do not count.
@@ -171,7 +144,7 @@ class Tool {
         if (paren == std::string::npos) continue;
         char state;
         int parent, group;
-        if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &parent, &group) == 3 && group == pid_ &&
+        if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &parent, &group) == 3 && group == run_->pid() &&
             state != 'Z') {
           return false;
         }
@@ -184,7 +157,7 @@ class Tool {
     return eventually([&] { return std::filesystem::exists(launchedPath()); });
   }
   std::string err() const { return readFile(dir_ + "/stderr"); }
-  long peakRssKb() const { return usage_.ru_maxrss; }
+  long peakRssKb() const { return run_->peakRssKb(); }
 
   // The requests in arrival order, as "type payload".
   std::vector<std::string> requests() const {
@@ -198,17 +171,10 @@ class Tool {
  private:
   std::string launchedPath() const { return dir_ + "/launched"; }
 
-  bool ended() {
-    if (reaped_) return true;
-    reaped_ = ::wait4(pid_, &status_, WNOHANG, &usage_) == pid_;
-    return reaped_;
-  }
+  bool ended() { return run_->ended(); }
 
   std::string dir_;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  int status_ = 0;
-  rusage usage_{};
+  std::unique_ptr<ToolRun> run_;
 };
 
 // The requests of an undisturbed run, in order.

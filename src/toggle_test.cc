@@ -2,10 +2,7 @@
 // a managed program that records how it was started. The launch branch ends
 // the tool's process, so the tool always runs as a child here.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,11 +24,10 @@
 #include "ipc/socket.h"
 #include "testing/fake_i3.h"
 #include "testing/log_lines.h"
+#include "testing/tool_run.h"
 #include "testing/trees.h"
 #include "testing/within.h"
 #include "testing/xterm_event.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,6 +35,8 @@ using testing_i3::FakeI3;
 using testing_i3::logTexts;
 using testing_i3::readFile;
 using testing_i3::Request;
+using testing_i3::ToolRun;
+using testing_i3::ToolStart;
 using namespace std::chrono_literals;
 
 constexpr auto kBound = 10s;  // for each wait on the tool; nothing here should take long
@@ -86,11 +84,7 @@ class Session {
   }
 
   ~Session() {
-    for (pid_t pid : pids_) {
-      if (pid <= 0) continue;
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
+    runs_.clear();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -121,72 +115,32 @@ class Session {
   // of that, and the tool must still see its children end. Each start is
   // one more run, numbered from 0.
   void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argv = {I3SWOOP_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::vector<std::string> added = env;
-    added.push_back("I3SWOOP_TEST_PROBE=inherited");
-    std::vector<char*> cenv;
-    for (char** e = environ; *e; ++e) cenv.push_back(*e);
-    for (auto& e : added) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-
-    // Everything is made ready before fork: the fake's threads run, so the
-    // child may make only async-signal-safe calls before exec. The signal
-    // state is set in the child alone, for it to inherit through exec.
-    size_t run = pids_.size();
-    const std::string out = outPath(run), err = errPath(run), stdinPath = dir_ + "/stdin";
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-      int in = ::open(stdinPath.c_str(), O_RDONLY | O_CREAT, 0600);
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int leaked = ::open("/dev/zero", O_RDONLY);
-      if (in < 0 || o < 0 || e < 0 || leaked < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(127);
-      ::dup2(in, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::dup2(leaked, kLeakedFd);
-      ::close_range(3, kLeakedFd - 1, 0);
-      ::close_range(kLeakedFd + 1, ~0U, 0);
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ::sigaction(SIGUSR1, &ignore, nullptr);
-      ::sigaction(SIGCHLD, &ignore, nullptr);
-      sigset_t blocked;
-      sigemptyset(&blocked);
-      sigaddset(&blocked, SIGUSR2);
-      ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
-      ::execve(cargv[0], cargv.data(), cenv.data());
-      ::_exit(127);
-    }
-    pids_.push_back(pid);
+    size_t run = runs_.size();
+    ToolStart how{.args = args, .env = env, .directory = dir_, .input = dir_ + "/stdin"};
+    how.env.push_back("I3SWOOP_TEST_PROBE=inherited");
+    how.outPath = outPath(run);
+    how.errPath = errPath(run);
+    how.openFd = kLeakedFd;
+    how.ignored = {SIGUSR1, SIGCHLD};
+    how.blocked = {SIGUSR2};
+    runs_.push_back(std::make_unique<ToolRun>(how));
   }
 
   // The exit status of run `run`, or -1 when it did not end in time (it is
   // killed).
   int finish(size_t run = 0) {
-    pid_t& pid = pids_.at(run);
-    int status = 0;
-    bool ended = eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-    if (!ended) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ToolRun& tool = *runs_.at(run);
+    int status = tool.wait(kBound);
+    if (status == -1) tool.kill();
+    return status;
   }
 
   bool launched() const {
     return eventually([&] { return std::filesystem::exists(recordPath()); });
   }
   std::string record() const { return readFile(recordPath()); }
-  std::string out(size_t run = 0) const { return readFile(outPath(run)); }
-  std::string err(size_t run = 0) const { return readFile(errPath(run)); }
+  std::string out(size_t run = 0) const { return runs_.at(run)->out(); }
+  std::string err(size_t run = 0) const { return runs_.at(run)->err(); }
 
   // The connection whose subscription asked for window events: the first
   // run's, or the one of the run that subscribed `nth` (from 0).
@@ -240,7 +194,7 @@ class Session {
   std::string errPath(size_t run) const { return dir_ + "/stderr." + std::to_string(run); }
 
   std::string dir_;
-  std::vector<pid_t> pids_;
+  std::vector<std::unique_ptr<ToolRun>> runs_;
 };
 
 // The criterion that selects exactly the mark "i3swoop" + suffix.
