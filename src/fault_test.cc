@@ -90,6 +90,7 @@ class Tool {
   // leaves a file behind to show that it was launched.
   void start() {
     run_ = std::make_unique<ToolRun>(ToolStart{.args = {"--", "/bin/touch", launchedPath()},
+                                               .env = fake.environment(),
                                                .outPath = dir_ + "/stdout",
                                                .errPath = dir_ + "/stderr",
                                                .ownGroup = true});

@@ -108,15 +108,17 @@ class Session {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 
-  // Starts the tool with `args` and `env` on top of this process's
-  // environment, in this directory, with a file for standard input (as a
+  // Starts the tool with `args`, and with `env` on top of this process's
+  // environment and the fake's (its `i3` first on PATH, I3SOCK as the fake
+  // has it), in this directory, with a file for standard input (as a
   // terminal would be), one more descriptor open that is not close-on-exec,
   // SIGUSR1 and SIGCHLD ignored and SIGUSR2 blocked: the child must get none
   // of that, and the tool must still see its children end. Each start is
   // one more run, numbered from 0.
   void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     size_t run = runs_.size();
-    ToolStart how{.args = args, .env = env, .directory = dir_, .input = dir_ + "/stdin"};
+    ToolStart how{.args = args, .env = fake.environment(), .directory = dir_, .input = dir_ + "/stdin"};
+    how.env.insert(how.env.end(), env.begin(), env.end());
     how.env.push_back("I3SWOOP_TEST_PROBE=inherited");
     how.outPath = outPath(run);
     how.errPath = errPath(run);

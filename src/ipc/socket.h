@@ -72,6 +72,10 @@ class socketConnSource : public connSource {
 
 extern connSource* cs;
 
+// Connects to the Unix socket at `path`. Fails with "dial unix PATH: ...",
+// or "dial unix: missing address" for an empty path.
+Result<Conn> dialUnix(const std::string& path);
+
 class IPCSocket {
  public:
   explicit IPCSocket(int fd, std::string path = "") : socket(fd), open(true), path(std::move(path)) {}

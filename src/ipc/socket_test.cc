@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/fake_i3.h"
+#include "testing/tool_run.h"
 
 namespace ipc {
 namespace {
@@ -257,6 +258,23 @@ std::string deafSocket(const std::string& path) {
   return path;
 }
 
+// The tool's own source reads I3SOCK and PATH from the environment, so it
+// runs in a child with the fake's environment: the probe connects as the
+// tool does, sends the request `type` `payload` when given, and reports.
+std::string dialledAsTheToolDoes(const FakeI3& i3, const std::vector<std::string>& request = {}) {
+  testing_i3::ToolRun probe({.args = request, .program = I3SWOOP_DIAL_PROBE, .env = i3.environment()});
+  EXPECT_EQ(probe.wait(10s), 0) << probe.err();
+  return probe.out();
+}
+
+// The probe's report on a fresh connection dialled at `path`, and the answer
+// to a subscription.
+std::string connectedAt(const std::string& path, const std::string& reply) {
+  return "path: " + path + "\nopen: 1\nsubscribers: 0\n" + reply + "\n";
+}
+
+const std::vector<std::string> kSubscribeToWindows = {std::to_string(I3Subscribe), "[\"window\"]"};
+
 // I3SOCK values that lead to no i3, as a fake i3 in `i3` would see them. A
 // stale value is passed over for `i3 --get-socketpath`, as if it were unset.
 struct Stale {
@@ -306,9 +324,7 @@ TEST(NewConnTest, FailuresOfTheFakeI3) {
       FakeI3 i3;
       if (i3sock.value) i3.setI3Sock(i3sock.value(i3));
       c.setUp(i3);
-      auto fd = cs->newConn();
-      ASSERT_FALSE(fd) << "connected";
-      EXPECT_EQ(fd.error().text, c.want(i3));
+      EXPECT_EQ(dialledAsTheToolDoes(i3), "error: " + c.want(i3) + "\n");
       EXPECT_EQ(i3.connections(), 0);
     }
   }
@@ -322,12 +338,8 @@ TEST(NewConnTest, I3sockIsDialledAndI3NeverRun) {
     FakeI3 i3;
     i3.setI3Script(script);
     i3.setI3Sock(i3.socketPath());
-    auto socket = i3.connect();
-    ASSERT_TRUE(socket);
-    EXPECT_EQ(socket->path, i3.socketPath());
-    auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
-    ASSERT_TRUE(reply) << reply.error().text;
-    EXPECT_EQ(*reply, R"({"success":true})");
+    EXPECT_EQ(dialledAsTheToolDoes(i3, kSubscribeToWindows),
+              connectedAt(i3.socketPath(), R"(reply: {"success":true})"));
     EXPECT_EQ(i3.connections(), 1);
     EXPECT_EQ(i3.i3Runs(), 0);
   }
@@ -339,11 +351,9 @@ TEST(NewConnTest, AStaleI3sockFallsBackToTheSocketPathOfI3) {
     FakeI3 i3;
     i3.setI3Output(" " + i3.socketPath() + "\n");
     i3.setI3Sock(stale.value(i3));
-    auto socket = i3.connect();
-    ASSERT_TRUE(socket);
-    EXPECT_EQ(socket->path, i3.socketPath());  // the path i3 printed, stripped
-    auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
-    ASSERT_TRUE(reply) << reply.error().text;
+    // At the path i3 printed, stripped.
+    EXPECT_EQ(dialledAsTheToolDoes(i3, kSubscribeToWindows),
+              connectedAt(i3.socketPath(), R"(reply: {"success":true})"));
     EXPECT_EQ(i3.connections(), 1);
     EXPECT_EQ(i3.i3Runs(), 1);
   }
@@ -355,11 +365,8 @@ TEST(NewConnTest, WhatAnswersAtI3sockIsFinal) {
   FakeI3 i3;
   i3.onRequest([](const Request&) { return std::string("not-i3 at all, just bytes"); });
   i3.setI3Sock(i3.socketPath());
-  auto socket = i3.connect();
-  ASSERT_TRUE(socket);
-  auto reply = socket->Raw(I3GetTree, "");
-  ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error().text, R"(Invalid magic string: got "not-i3", expected "i3-ipc".)");
+  EXPECT_EQ(dialledAsTheToolDoes(i3, {std::to_string(I3GetTree), ""}),
+            connectedAt(i3.socketPath(), R"(reply error: Invalid magic string: got "not-i3", expected "i3-ipc".)"));
   EXPECT_EQ(i3.i3Runs(), 0);
   EXPECT_EQ(i3.connections(), 1);
 }
@@ -368,22 +375,13 @@ TEST(NewConnTest, NobodyAcceptingIsARefusedConnect) {
   FakeI3 i3;
   std::string path = deafSocket(i3.binDir() + "/deaf.sock");
   i3.setI3Output(path);
-  auto socket = GetIPCSocket();
-  ASSERT_FALSE(socket);
-  EXPECT_EQ(socket.error().text, "dial unix " + path + ": connect: connection refused");
+  EXPECT_EQ(dialledAsTheToolDoes(i3), "error: dial unix " + path + ": connect: connection refused\n");
 }
 
 TEST(NewConnTest, PathIsDialledWithoutSurroundingWhiteSpace) {
   FakeI3 i3;
   i3.setI3Output(" \t" + i3.socketPath() + " \r\n\n");
-  auto socket = i3.connect();
-  ASSERT_TRUE(socket);
-  EXPECT_TRUE(socket->open);
-  EXPECT_EQ(socket->path, i3.socketPath());
-  EXPECT_TRUE(socket->subscribers.empty());
-  auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
-  ASSERT_TRUE(reply) << reply.error().text;
-  EXPECT_EQ(*reply, R"({"success":true})");
+  EXPECT_EQ(dialledAsTheToolDoes(i3, kSubscribeToWindows), connectedAt(i3.socketPath(), R"(reply: {"success":true})"));
   EXPECT_EQ(i3.connections(), 1);
 }
 

@@ -215,8 +215,8 @@ std::string logLineRegex(std::string_view text) {
 }
 
 // Each start that cannot be completed ends the process with one log line.
-// The fake i3 serves from this process, so what reached it stays visible
-// after the child's end.
+// The fake i3 serves in the child, which finds it the way the tool finds i3;
+// what reached it this process reads back after the child's end.
 TEST(StartEventListenerDeathTest, StopsWithALogLine) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string noSocket = "Can't get i3 socket. Please make sure i3 is running. ";
@@ -260,16 +260,22 @@ TEST(StartEventListenerDeathTest, StopsWithALogLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeI3 i3;
+    FakeI3 i3(FakeI3::Serving::InChild);
     if (c.setUp) c.setUp(i3);
     if (c.handler) i3.onRequest([&](const Request& r) { return c.handler(i3, r); });
-    EXPECT_EXIT(StartEventListener(), testing::ExitedWithCode(1), logLineRegex(c.text));
+    EXPECT_EXIT(
+        {
+          i3.reachThroughTheEnvironment();
+          i3.serve();
+          StartEventListener();
+        },
+        testing::ExitedWithCode(1), logLineRegex(c.text));
     EXPECT_EQ(i3.requests().size(), c.requests);
   }
 }
 
-// Everything that needs a started listener, in one child started afresh:
-// the listener is process-wide and stays.
+// Everything that needs a started listener, in one child, where the fake
+// serves too: the listener is process-wide and stays.
 class Checks {
  public:
   void operator()(bool ok, const std::string& what) {
@@ -349,9 +355,14 @@ void startedListenerScenario(FakeI3& i3) {
 }
 
 TEST(StartEventListenerDeathTest, SubscribesEachTypeOnItsOwnConnection) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  FakeI3 i3;
-  EXPECT_EXIT(startedListenerScenario(i3), testing::ExitedWithCode(0), "^$");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  FakeI3 i3(FakeI3::Serving::InChild);
+  EXPECT_EXIT(
+      {
+        i3.serve();
+        startedListenerScenario(i3);
+      },
+      testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
