@@ -192,7 +192,7 @@ std::string describe(const Request& r, int index) {
          std::to_string(r.type) + " " + r.payload;
 }
 
-TEST(FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
+TEST(FakeI3FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
   for (bool windowExists : {true, false}) {
     auto steps = cleanRun(windowExists);
     ASSERT_GE(steps.size(), windowExists ? 2u : 12u);
@@ -225,7 +225,7 @@ TEST(FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
   }
 }
 
-TEST(FaultSilence, AtEachStepTheToolWaitsAsleepAndSendsNothingMore) {
+TEST(FakeI3FaultSilence, AtEachStepTheToolWaitsAsleepAndSendsNothingMore) {
   for (bool windowExists : {true, false}) {
     auto steps = cleanRun(windowExists);
     for (int k = 0; k < static_cast<int>(steps.size()); k++) {
@@ -245,7 +245,7 @@ TEST(FaultSilence, AtEachStepTheToolWaitsAsleepAndSendsNothingMore) {
   }
 }
 
-TEST(FaultEventConnection, AnotherTypesConnectionGoneLeavesTheWaitAsleepAndTheWindowStillPlaced) {
+TEST(FakeI3FaultEventConnection, AnotherTypesConnectionGoneLeavesTheWaitAsleepAndTheWindowStillPlaced) {
   Tool run;
   run.start();
   ASSERT_TRUE(run.launched());
@@ -264,7 +264,7 @@ struct LengthCase {
   std::string answer;  // to the first tree request; the connection then ends
 };
 
-TEST(FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
+TEST(FakeI3FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
   const LengthCase cases[] = {
       {"negative", frameAnnouncing(ipc::I3GetTree, -1, "{}")},
       {"the most negative", frameAnnouncing(ipc::I3GetTree, INT32_MIN, "")},
@@ -286,7 +286,7 @@ TEST(FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
   }
 }
 
-TEST(FaultLength, ANegativeLengthOnTheWindowConnectionIsSkippedAndTheNextEventServes) {
+TEST(FakeI3FaultLength, ANegativeLengthOnTheWindowConnectionIsSkippedAndTheNextEventServes) {
   Tool run;
   run.start();
   ASSERT_TRUE(run.launched());
@@ -298,7 +298,7 @@ TEST(FaultLength, ANegativeLengthOnTheWindowConnectionIsSkippedAndTheNextEventSe
   EXPECT_THAT(run.requests(), testing::Contains(StartsWith("0 [con_id=" + std::to_string(kNewId) + "]")));
 }
 
-TEST(FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
+TEST(FakeI3FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
   const std::string bad = "bad \xff\xfe title \xc3(";
   std::string node = R"({"id":7,"type":"con","name":)" + jsonString(bad) + R"(,"marks":["i3swoop"],)"
                      R"("window_properties":{"title":)" + jsonString(bad) + R"(,"class":)" + jsonString("\xe9") +
@@ -314,7 +314,7 @@ TEST(FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
   EXPECT_EQ(run.requests(), (std::vector<std::string>{"4 ", "0 " + kShow}));
 }
 
-TEST(FaultUtf8, ANewWindowWhoseTitleIsNotUtf8IsPlacedLikeAnyOther) {
+TEST(FakeI3FaultUtf8, ANewWindowWhoseTitleIsNotUtf8IsPlacedLikeAnyOther) {
   Tool run;
   run.start();
   run.playUntil(SIZE_MAX, "\xff\xfe xterm \xc3");
