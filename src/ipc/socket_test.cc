@@ -259,18 +259,18 @@ std::string deafSocket(const std::string& path) {
 }
 
 // The tool's own source reads I3SOCK and PATH from the environment, so it
-// runs in a child with the fake's environment: the probe connects as the
-// tool does, sends the request `type` `payload` when given, and reports.
+// runs in a child that has the fake's: the probe connects as the tool does,
+// sends the request (type, payload) when one is given, and reports.
 std::string dialledAsTheToolDoes(const FakeI3& i3, const std::vector<std::string>& request = {}) {
   testing_i3::ToolRun probe({.args = request, .program = I3SWOOP_DIAL_PROBE, .env = i3.environment()});
   EXPECT_EQ(probe.wait(10s), 0) << probe.err();
   return probe.out();
 }
 
-// The probe's report on a fresh connection dialled at `path`, and the answer
-// to a subscription.
-std::string connectedAt(const std::string& path, const std::string& reply) {
-  return "path: " + path + "\nopen: 1\nsubscribers: 0\n" + reply + "\n";
+// The probe's report on a fresh connection dialled at `path`, then its line
+// on the request.
+std::string connectedAt(const std::string& path, const std::string& replyLine) {
+  return "path: " + path + "\nopen: 1\nsubscribers: 0\n" + replyLine + "\n";
 }
 
 const std::vector<std::string> kSubscribeToWindows = {std::to_string(I3Subscribe), "[\"window\"]"};

@@ -39,6 +39,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+void openPipe(Descriptor& readEnd, Descriptor& writeEnd) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  readEnd = Descriptor(fds[0]);
+  writeEnd = Descriptor(fds[1]);
+}
+
 int openOutput(const std::string& path, int pipeEnd) {
   return path.empty() ? pipeEnd : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 }
@@ -81,12 +88,9 @@ ToolRun::ToolRun(const ToolStart& start) : start_(start) {
   std::vector<std::string> env = environmentOf(start);
   std::vector<char*> argv = pointers(args), envp = pointers(env);
 
-  int outFds[2] = {-1, -1}, errFds[2] = {-1, -1};
-  if (start.outPath.empty() && ::pipe2(outFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  if (!start.errOnOut && start.errPath.empty() && ::pipe2(errFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  outPipe_ = Descriptor(outFds[0]);
-  errPipe_ = Descriptor(errFds[0]);
-  Descriptor outWrite(outFds[1]), errWrite(errFds[1]);
+  Descriptor outWrite, errWrite;
+  if (start.outPath.empty()) openPipe(outPipe_, outWrite);
+  if (!start.errOnOut && start.errPath.empty()) openPipe(errPipe_, errWrite);
 
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork");
