@@ -55,7 +55,8 @@ struct Conn {
   std::string path;
 };
 
-// Where connections come from; the tool always uses socketConnSource.
+// Where connections come from. The tool always uses socketConnSource; the
+// tests point `cs` at a fake i3 while one lives.
 class connSource {
  public:
   virtual ~connSource() = default;
