@@ -3,7 +3,9 @@
 //
 // The test process may have threads of its own (a fake i3 serves from
 // them), so everything the child needs is made ready before the fork, and
-// the child makes only async-signal-safe calls before its exec.
+// the child makes only async-signal-safe calls before its exec. Its
+// descriptors and signal state are set in the child alone, which keeps them
+// through the exec; the test process's own stay as they are.
 #pragma once
 
 #include <sys/resource.h>
