@@ -8,7 +8,7 @@
 #include "ipc/command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Feed feed(replyFrame(ipc::I3Command, std::string_view(reinterpret_cast<const char*>(data), size)));
+  Feed feed(ipc::encodeFrame(ipc::I3Command, std::string_view(reinterpret_cast<const char*>(data), size)));
   ipc::CommandResult result = ipc::Command(feed.socket(), "scratchpad show");
   if (result.error && result.error->kind != ErrorKind::Command && result.success) std::abort();
   return 0;

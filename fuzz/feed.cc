@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 Feed::Feed(std::string_view bytes) : bytes_(bytes) {
   int fds[2];
@@ -30,11 +29,3 @@ Feed::~Feed() {
   ::close(peer_);
 }
 
-std::string replyFrame(uint32_t type, std::string_view payload) {
-  auto length = static_cast<int32_t>(payload.size());
-  std::string frame = "i3-ipc";
-  frame.append(reinterpret_cast<const char*>(&length), 4);
-  frame.append(reinterpret_cast<const char*>(&type), 4);
-  frame.append(payload);
-  return frame;
-}

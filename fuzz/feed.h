@@ -4,7 +4,6 @@
 // reader sees end of stream once the input is used up.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +27,3 @@ class Feed {
   std::unique_ptr<ipc::IPCSocket> socket_;
   std::thread writer_;
 };
-
-// The 14-byte header i3 puts before a payload, then the payload.
-std::string replyFrame(uint32_t type, std::string_view payload);

@@ -7,7 +7,7 @@
 #include "ipc/workspaces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Feed feed(replyFrame(ipc::I3GetWorkspaces, std::string_view(reinterpret_cast<const char*>(data), size)));
+  Feed feed(ipc::encodeFrame(ipc::I3GetWorkspaces, std::string_view(reinterpret_cast<const char*>(data), size)));
   auto workspaces = ipc::GetWorkspaces(feed.socket());
   (void)workspaces;
   return 0;

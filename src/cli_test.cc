@@ -2,11 +2,7 @@
 // error and exit status for everything the command line decides by itself.
 #include "cli.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +17,7 @@
 #include "con.h"
 #include "ipc/socket.h"
 #include "testing/fake_i3.h"
+#include "testing/tool_run.h"
 
 namespace {
 
@@ -35,62 +32,26 @@ struct Outcome {
 
 enum class Pipes { Separate, Shared };
 
-// Runs the tool with argument 0 `program`, the arguments `args` and PATH
-// `extraPath` + ":" + our own PATH. A run that outlives the bound is killed
-// and fails the test, so no case can hang the suite.
+// Runs the tool with argument 0 `program`, the arguments `args` and, for its
+// whole environment, PATH `extraPath` + ":" + our own PATH. A run that
+// outlives the bound is killed and fails the test, so no case can hang the
+// suite.
 Outcome runTool(const std::vector<std::string>& args, const std::string& extraPath, Pipes pipes = Pipes::Separate,
                 const std::string& program = "i3swoop") {
-  int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) std::abort();
   const char* path = std::getenv("PATH");
-  std::string pathEntry = "PATH=" + extraPath + ":" + (path ? path : "/usr/bin:/bin");
-
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  char* envp[] = {pathEntry.data(), nullptr};
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(outPipe[1], 1);
-    dup2(pipes == Pipes::Shared ? outPipe[1] : errPipe[1], 2);
-    execve(I3SWOOP_BINARY, argv.data(), envp);
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-
+  testing_i3::ToolRun run({.args = args,
+                           .argv0 = program,
+                           .inherit = false,
+                           .env = {"PATH=" + extraPath + ":" + (path ? path : "/usr/bin:/bin")},
+                           .errOnOut = pipes == Pipes::Shared});
   Outcome outcome;
-  std::string& first = pipes == Pipes::Shared ? outcome.both : outcome.out;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int open = 2;
-  while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(pid, SIGKILL);
-      ADD_FAILURE() << "the run did not end within 30 s";
-      break;
-    }
-    if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buf[4096];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        (i == 0 ? first : outcome.err).append(buf, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
+  outcome.status = run.wait(std::chrono::seconds(30));
+  if (outcome.status == -1) {
+    run.kill();
+    ADD_FAILURE() << "the run did not end within 30 s";
   }
-  for (pollfd& fd : fds)
-    if (fd.fd >= 0) close(fd.fd);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  (pipes == Pipes::Shared ? outcome.both : outcome.out) = run.out();
+  outcome.err = run.err();
   return outcome;
 }
 
@@ -357,7 +318,7 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
         R"({"id":4,"type":"con","window":7,"marks":[")" +
         c.markName + R"("],"nodes":[],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]})";
     i3.onRequest([tree](const testing_i3::Request& request) -> std::optional<std::string> {
-      if (request.type == ipc::I3GetTree) return testing_i3::FakeI3::frame(ipc::I3GetTree, tree);
+      if (request.type == ipc::I3GetTree) return ipc::encodeFrame(ipc::I3GetTree, tree);
       return testing_i3::FakeI3::cannedReply(request);
     });
     Outcome got = runTool(c.args, i3.binDir());

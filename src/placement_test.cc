@@ -12,8 +12,8 @@
 
 #include "con.h"
 #include "ipc/socket.h"
-#include "test_trees.h"
 #include "testing/fake_i3.h"
+#include "testing/trees.h"
 
 namespace {
 
@@ -53,26 +53,31 @@ struct Script {
 
 std::vector<std::string> times(int n, const std::string& reply) { return std::vector<std::string>(n, reply); }
 
-// A main connection to a fresh fake i3 that follows a Script.
+// A main connection to a fresh fake i3 that follows a Script. A fake that
+// serves in a death test's child is connected to there.
 struct PlacementRun {
-  explicit PlacementRun(Script script) {
+  explicit PlacementRun(Script script, FakeI3::Serving serving = FakeI3::Serving::Here) : fake(serving) {
     auto sends = std::make_shared<std::map<std::string, size_t>>();  // per command text
     fake.onRequest([script, sends](const Request& request) -> std::optional<std::string> {
       switch (request.type) {
-        case ipc::I3GetWorkspaces: return FakeI3::frame(request.type, script.workspaces);
+        case ipc::I3GetWorkspaces: return ipc::encodeFrame(request.type, script.workspaces);
         case ipc::I3GetTree:
-          return FakeI3::frame(request.type, script.treeReply.empty()
+          return ipc::encodeFrame(request.type, script.treeReply.empty()
                                                  ? treeWith(script.windowMark, script.windowHeight)
                                                  : script.treeReply);
         case ipc::I3Command: {
           size_t sent = (*sends)[request.payload]++;  // one connection, one server thread
           const auto& replies = request.payload.ends_with("resize shrink height") ? script.shrinkReplies
                                                                                   : script.placementReplies;
-          return FakeI3::frame(0, sent < replies.size() ? replies[sent] : R"([{"success":true}])");
+          return ipc::encodeFrame(0, sent < replies.size() ? replies[sent] : R"([{"success":true}])");
         }
       }
       return std::nullopt;
     });
+    if (serving == FakeI3::Serving::Here) connect();
+  }
+
+  void connect() {
     auto connected = ipc::GetIPCSocket();
     if (!connected) throw std::runtime_error(connected.error().text);
     socket = std::move(*connected);
@@ -242,8 +247,8 @@ struct StopCase {
   int shrinkSends;
 };
 
-// The stops end the process, so each runs in a forked child; the fake keeps
-// serving from this process and counts what the child sent.
+// The stops end the process, so each runs in a forked child, and the fake
+// serves there; this process counts what it took in.
 TEST(PlacementDeathTest, StopsTheRunOnlyWhereRetryingCannotHelp) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string placementText = R"("[con_mark=\"^i3swoop$\"], \n\t\t\tresize set 800 px 150 px,)"
@@ -269,9 +274,14 @@ TEST(PlacementDeathTest, StopsTheRunOnlyWhereRetryingCannotHelp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PlacementRun run(c.script);
-    EXPECT_EXIT(run.position("", c.pos, 0.25), ::testing::ExitedWithCode(2),
-                ::testing::StartsWith("panic: " + c.message));
+    PlacementRun run(c.script, FakeI3::Serving::InChild);
+    EXPECT_EXIT(
+        {
+          run.fake.serve();
+          run.connect();
+          run.position("", c.pos, 0.25);
+        },
+        ::testing::ExitedWithCode(2), ::testing::StartsWith("panic: " + c.message));
     EXPECT_EQ(run.placementSends(), c.placementSends);
     EXPECT_EQ(run.shrinkSends(), c.shrinkSends);
   }

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testing/log_lines.h"
+
 namespace {
 
 using ::testing::ExitedWithCode;
@@ -46,10 +48,8 @@ TEST_F(Stop, FirstOfTwoConcurrentStopsWins) {
       ExitedWithCode(2), ::testing::Truly(onePanic));
 }
 
-const char* const kStamp = "[0-9]{4}/(0[1-9]|1[0-2])/(0[1-9]|[12][0-9]|3[01]) ([01][0-9]|2[0-3]):[0-5][0-9]:[0-6][0-9] ";
-
 TEST_F(Stop, LogLinesEndWithOneLineEnd) {
-  std::string s = kStamp;
+  const std::string& s = testing_i3::kLogStamp;
   EXPECT_EXIT(
       {
         logLine("plain");
@@ -61,7 +61,7 @@ TEST_F(Stop, LogLinesEndWithOneLineEnd) {
 }
 
 TEST_F(Stop, FatalLogStopWritesOneLogLine) {
-  EXPECT_EXIT(fatalLogStop("cannot listen"), ExitedWithCode(1), "^" + std::string(kStamp) + "cannot listen\n$");
+  EXPECT_EXIT(fatalLogStop("cannot listen"), ExitedWithCode(1), "^" + testing_i3::kLogStamp + "cannot listen\n$");
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 // a managed program that records how it was started. The launch branch ends
 // the tool's process, so the tool always runs as a child here.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,55 +22,31 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "test_trees.h"
 #include "testing/fake_i3.h"
+#include "testing/log_lines.h"
+#include "testing/tool_run.h"
+#include "testing/trees.h"
 #include "testing/within.h"
-
-extern char** environ;
+#include "testing/xterm_event.h"
 
 namespace {
 
 using testing_i3::FakeI3;
+using testing_i3::logTexts;
 using testing_i3::readFile;
 using testing_i3::Request;
+using testing_i3::ToolRun;
+using testing_i3::ToolStart;
 using namespace std::chrono_literals;
 
 constexpr auto kBound = 10s;  // for each wait on the tool; nothing here should take long
 constexpr uint32_t kWindowEventFrame = 0x80000003;
 constexpr uint32_t kWorkspaceEventFrame = 0x80000000;
-constexpr int64_t kNewId = 94131184653536;  // the container id of i3's sample event
+constexpr int64_t kNewId = testing_i3::kXtermContainerId;
 constexpr const char* kOk = R"([{"success":true}])";
 constexpr int kLeakedFd = 7;  // open in the tool without close-on-exec
 
 bool eventually(const std::function<bool()>& ready) { return testing_i3::eventually(ready, kBound); }
-
-// A window event as i3 4.22 sends it for a new xterm, with `change` and `id`.
-std::string windowEvent(const std::string& change, int64_t id) {
-  return R"({"change":)" + jsonString(change) + R"(,"container":{"id":)" + std::to_string(id) +
-         R"(,"type":"con","orientation":"none","scratchpad_state":"none","percent":1.0,"urgent":false,)"
-         R"("marks":[],"focused":false,"output":"screen","layout":"splith","workspace_layout":"default",)"
-         R"("last_split_layout":"splith","border":"normal","current_border_width":2,)"
-         R"("rect":{"x":0,"y":0,"width":1280,"height":800},"deco_rect":{"x":0,"y":0,"width":1280,"height":18},)"
-         R"("actual_deco_rect":{"x":0,"y":0,"width":1280,"height":18},)"
-         R"("window_rect":{"x":2,"y":18,"width":1274,"height":778},"geometry":{"x":0,"y":0,"width":484,"height":316},)"
-         R"("name":"xterm","window_icon_padding":-1,"window":6291468,"window_type":"unknown",)"
-         R"("window_properties":{"class":"XTerm","instance":"xterm","machine":"vm","title":"xterm",)"
-         R"("transient_for":null},"nodes":[],"floating_nodes":[],"focus":[],"fullscreen_mode":0,"sticky":false,)"
-         R"("floating":"auto_off","swallows":[]}})";
-}
-
-// The texts of the log lines on `err`; any other line comes back whole, so
-// that stray output shows in a comparison.
-std::vector<std::string> logTexts(const std::string& err) {
-  static const std::regex stamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} (.*)$)");
-  std::vector<std::string> out;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    out.push_back(std::regex_match(line, m, stamp) ? m[1].str() : line);
-  }
-  return out;
-}
 
 // What the fake i3 answers.
 struct Scene {
@@ -99,23 +72,19 @@ class Session {
     fake.onRequest([scene, trees](const Request& r) -> std::optional<std::string> {
       if (r.type == ipc::I3GetTree) {
         bool first = (*trees)++ == 0;
-        if (first && !scene.beforeJson.empty()) return FakeI3::frame(r.type, scene.beforeJson);
-        return FakeI3::frame(r.type, treeJson(first ? scene.before : scene.after));
+        if (first && !scene.beforeJson.empty()) return ipc::encodeFrame(r.type, scene.beforeJson);
+        return ipc::encodeFrame(r.type, treeJson(first ? scene.before : scene.after));
       }
       if (r.type == ipc::I3GetWorkspaces && !scene.workspacesAnswered) return std::nullopt;
       if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
-      if (r.payload.starts_with("[con_id=")) return FakeI3::frame(r.type, scene.markReply);
-      if (r.payload.find("resize") == std::string::npos) return FakeI3::frame(r.type, scene.showReply);
-      return FakeI3::frame(r.type, kOk);
+      if (r.payload.starts_with("[con_id=")) return ipc::encodeFrame(r.type, scene.markReply);
+      if (r.payload.find("resize") == std::string::npos) return ipc::encodeFrame(r.type, scene.showReply);
+      return ipc::encodeFrame(r.type, kOk);
     });
   }
 
   ~Session() {
-    for (pid_t pid : pids_) {
-      if (pid <= 0) continue;
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
+    runs_.clear();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -139,79 +108,41 @@ class Session {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 
-  // Starts the tool with `args` and `env` on top of this process's
-  // environment, in this directory, with a file for standard input (as a
+  // Starts the tool with `args`, and with `env` on top of this process's
+  // environment and the fake's (its `i3` first on PATH, I3SOCK as the fake
+  // has it), in this directory, with a file for standard input (as a
   // terminal would be), one more descriptor open that is not close-on-exec,
   // SIGUSR1 and SIGCHLD ignored and SIGUSR2 blocked: the child must get none
   // of that, and the tool must still see its children end. Each start is
   // one more run, numbered from 0.
   void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argv = {I3SWOOP_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::vector<std::string> added = env;
-    added.push_back("I3SWOOP_TEST_PROBE=inherited");
-    std::vector<char*> cenv;
-    for (char** e = environ; *e; ++e) cenv.push_back(*e);
-    for (auto& e : added) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-
-    // Everything is made ready before fork: the fake's threads run, so the
-    // child may make only async-signal-safe calls before exec. The signal
-    // state is set in the child alone, for it to inherit through exec.
-    size_t run = pids_.size();
-    const std::string out = outPath(run), err = errPath(run), stdinPath = dir_ + "/stdin";
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-      int in = ::open(stdinPath.c_str(), O_RDONLY | O_CREAT, 0600);
-      int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int leaked = ::open("/dev/zero", O_RDONLY);
-      if (in < 0 || o < 0 || e < 0 || leaked < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(127);
-      ::dup2(in, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      ::dup2(leaked, kLeakedFd);
-      ::close_range(3, kLeakedFd - 1, 0);
-      ::close_range(kLeakedFd + 1, ~0U, 0);
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ::sigaction(SIGUSR1, &ignore, nullptr);
-      ::sigaction(SIGCHLD, &ignore, nullptr);
-      sigset_t blocked;
-      sigemptyset(&blocked);
-      sigaddset(&blocked, SIGUSR2);
-      ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
-      ::execve(cargv[0], cargv.data(), cenv.data());
-      ::_exit(127);
-    }
-    pids_.push_back(pid);
+    size_t run = runs_.size();
+    ToolStart how{.args = args, .env = fake.environment(), .directory = dir_, .input = dir_ + "/stdin"};
+    how.env.insert(how.env.end(), env.begin(), env.end());
+    how.env.push_back("I3SWOOP_TEST_PROBE=inherited");
+    how.outPath = outPath(run);
+    how.errPath = errPath(run);
+    how.openFd = kLeakedFd;
+    how.ignored = {SIGUSR1, SIGCHLD};
+    how.blocked = {SIGUSR2};
+    runs_.push_back(std::make_unique<ToolRun>(how));
   }
 
   // The exit status of run `run`, or -1 when it did not end in time (it is
   // killed).
   int finish(size_t run = 0) {
-    pid_t& pid = pids_.at(run);
-    int status = 0;
-    bool ended = eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-    if (!ended) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ToolRun& tool = *runs_.at(run);
+    int status = tool.wait(kBound);
+    if (status == -1) tool.kill();
+    return status;
   }
 
   bool launched() const {
     return eventually([&] { return std::filesystem::exists(recordPath()); });
   }
   std::string record() const { return readFile(recordPath()); }
-  std::string out(size_t run = 0) const { return readFile(outPath(run)); }
-  std::string err(size_t run = 0) const { return readFile(errPath(run)); }
+  std::string out(size_t run = 0) const { return runs_.at(run)->out(); }
+  std::string err(size_t run = 0) const { return runs_.at(run)->err(); }
 
   // The connection whose subscription asked for window events: the first
   // run's, or the one of the run that subscribed `nth` (from 0).
@@ -228,7 +159,7 @@ class Session {
   }
 
   void sendWindowEvent(const std::string& change, int64_t id, size_t nth = 0) {
-    fake.send(windowConnection(nth), FakeI3::frame(kWindowEventFrame, windowEvent(change, id)));
+    fake.send(windowConnection(nth), ipc::encodeFrame(kWindowEventFrame, testing_i3::xtermWindowEvent(change, id)));
   }
 
   std::vector<std::string> commands() const { return fake.commands(); }
@@ -265,7 +196,7 @@ class Session {
   std::string errPath(size_t run) const { return dir_ + "/stderr." + std::to_string(run); }
 
   std::string dir_;
-  std::vector<pid_t> pids_;
+  std::vector<std::unique_ptr<ToolRun>> runs_;
 };
 
 // The criterion that selects exactly the mark "i3swoop" + suffix.
@@ -447,7 +378,7 @@ TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
     session.sendWindowEvent("title", 77);
     ASSERT_TRUE(eventually([&] { return logTexts(session.err()).size() == 2; }));
     session.fake.send(session.windowConnection(),
-                      FakeI3::frame(kWorkspaceEventFrame, R"({"change":"focus","current":null,"old":null})"));
+                      ipc::encodeFrame(kWorkspaceEventFrame, R"({"change":"focus","current":null,"old":null})"));
     ASSERT_TRUE(session.newWindow());
     EXPECT_EQ(session.finish(), 0);
 

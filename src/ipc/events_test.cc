@@ -2,21 +2,11 @@
 
 #include "ipc/events.h"
 #include "ipc/subscribe.h"
+#include "testing/log_lines.h"
+#include "testing/xterm_event.h"
 
 namespace ipc {
 namespace {
-
-// What a real i3 4.22 sent when an xterm opened.
-constexpr std::string_view kNewWindow =
-    R"({"change":"new","container":{"id":94131184653536,"type":"con","orientation":"none","scratchpad_state":"none",)"
-    R"("percent":1.0,"urgent":false,"marks":[],"focused":false,"output":"screen","layout":"splith",)"
-    R"("workspace_layout":"default","last_split_layout":"splith","border":"normal","current_border_width":2,)"
-    R"("rect":{"x":0,"y":0,"width":1280,"height":800},"deco_rect":{"x":0,"y":0,"width":1280,"height":18},)"
-    R"("actual_deco_rect":{"x":0,"y":0,"width":1280,"height":18},"window_rect":{"x":2,"y":18,"width":1274,)"
-    R"("height":778},"geometry":{"x":0,"y":0,"width":484,"height":316},"name":"xterm","window_icon_padding":-1,)"
-    R"("window":6291468,"window_type":"unknown","window_properties":{"class":"XTerm","instance":"xterm",)"
-    R"("machine":"vm","title":"xterm","transient_for":null},"nodes":[],"floating_nodes":[],"focus":[],)"
-    R"("fullscreen_mode":0,"sticky":false,"floating":"auto_off","swallows":[]}})";
 
 Event decoded(EventType type, std::string_view payload) {
   Event event{type, nullptr};
@@ -35,7 +25,7 @@ TEST(Events, ChoosesTheRecordByType) {
       {I3WorkspaceEvent, R"({"change":"focus","current":{"id":1},"old":null})", 1, "focus"},
       {I3OutputEvent, R"({"change":"unspecified"})", 0, "unspecified"},
       {I3ModeEvent, R"({"change":"default","pango_markup":false})", 2, "default"},
-      {I3WindowEvent, std::string(kNewWindow), 3, "new"},
+      {I3WindowEvent, testing_i3::xtermWindowEvent(), 3, "new"},
       {I3BarConfigUpdateEvent, R"({"id":"bar-0","mode":"dock","position":"bottom"})", 0, ""},
       {I3BindingEvent, R"({"change":"run","binding":{"command":"nop"}})", 4, "run"},
       {99, R"({"change":"x","container":"not a node"})", 0, "x"},
@@ -52,7 +42,7 @@ TEST(Events, ChoosesTheRecordByType) {
 }
 
 TEST(Events, ANewWindowCarriesItsContainerUnlinked) {
-  Event event = decoded(I3WindowEvent, kNewWindow);
+  Event event = decoded(I3WindowEvent, testing_i3::xtermWindowEvent());
   const auto& window = std::get<WindowEvent>(*event.Details);
   EXPECT_EQ(window.Change, "new");
   const I3Node& c = window.Container;
@@ -95,7 +85,6 @@ TEST(Events, WorkspaceModeAndBindingRecordsFillTheirFields) {
 
 TEST(EventsDeathTest, ABadPayloadEndsTheProcessWithTheReadersMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string stamp = "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
   const struct {
     EventType type;
     std::string payload;
@@ -113,7 +102,7 @@ TEST(EventsDeathTest, ABadPayloadEndsTheProcessWithTheReadersMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
     Event event{c.type, nullptr};
-    EXPECT_EXIT(addDetails(event, c.payload), testing::ExitedWithCode(1), stamp + c.line + "\n$");
+    EXPECT_EXIT(addDetails(event, c.payload), testing::ExitedWithCode(1), "^" + testing_i3::kLogStamp + c.line + "\n$");
   }
 }
 

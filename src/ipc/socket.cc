@@ -28,24 +28,6 @@ std::string_view trimSpace(std::string_view s) {
   return s.substr(begin, s.find_last_not_of(space) - begin + 1);
 }
 
-Result<Conn> dialUnix(const std::string& path) {
-  if (path.empty()) return fail("dial unix: missing address");
-  std::string prefix = "dial unix " + path + ": ";
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return fail(prefix + "connect: " + errnoText(EINVAL));
-  std::memcpy(addr.sun_path, path.data(), path.size());
-  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return fail(prefix + "socket: " + errnoText(errno));
-  // An interrupted connect is not tried again: POSIX lets it go on in the
-  // background, and a second call would fail on its own. The tool installs
-  // no signal handler, so it is an error like any other.
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    return fail(prefix + "connect: " + errnoText(errno));
-  }
-  return Conn{std::move(fd), path};
-}
-
 // Reads exactly `len` bytes, and leaves `slack` bytes of spare capacity past
 // them. The buffer is allocated once for all of a message of up to kUpFront
 // bytes (a tree of a few thousand windows), without being zero-filled: a
@@ -80,6 +62,24 @@ Result<std::string> readFull(int fd, size_t len, size_t slack, bool atMessageSta
 
 connSource* cs = &defaultSource;
 
+Result<Conn> dialUnix(const std::string& path) {
+  if (path.empty()) return fail("dial unix: missing address");
+  std::string prefix = "dial unix " + path + ": ";
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return fail(prefix + "connect: " + errnoText(EINVAL));
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return fail(prefix + "socket: " + errnoText(errno));
+  // An interrupted connect is not tried again: POSIX lets it go on in the
+  // background, and a second call would fail on its own. The tool installs
+  // no signal handler, so it is an error like any other.
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    return fail(prefix + "connect: " + errnoText(errno));
+  }
+  return Conn{std::move(fd), path};
+}
+
 Result<Conn> socketConnSource::newConn() {
   // i3 puts its socket path into the environment of every program it starts,
   // key bindings included, and i3's own tools read it first: dialling it
@@ -113,12 +113,17 @@ Result<void> IPCSocket::Close() {
   return {};
 }
 
-Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view args) {
-  auto length = static_cast<int32_t>(args.size());
+std::string encodeFrame(uint32_t type, std::string_view payload) {
+  auto length = static_cast<uint32_t>(payload.size());
   std::string frame(kMagic);
   frame.append(reinterpret_cast<const char*>(&length), 4);
-  frame.append(reinterpret_cast<const char*>(&messageType), 4);
-  frame.append(args);
+  frame.append(reinterpret_cast<const char*>(&type), 4);
+  frame.append(payload);
+  return frame;
+}
+
+Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view args) {
+  std::string frame = encodeFrame(static_cast<uint32_t>(messageType), args);
   // MSG_NOSIGNAL: a peer that has gone away is an error value, not SIGPIPE.
   std::string_view left = frame;
   while (!left.empty()) {

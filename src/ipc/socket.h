@@ -33,6 +33,10 @@ inline constexpr MessageType I3GetVersion = 7;
 
 inline constexpr size_t Headerlen = 14;
 
+// One frame as it goes on the wire: the header (the magic, the payload's
+// length and `type`) and the payload. The type of an event has bit 31 set.
+std::string encodeFrame(uint32_t type, std::string_view payload);
+
 // Every payload read is followed by at least this much spare capacity in its
 // string, which the JSON parser may read past the end of the text (its
 // SIMDJSON_PADDING) instead of copying the text to pad it.
@@ -51,7 +55,8 @@ struct Conn {
   std::string path;
 };
 
-// Where connections come from; the tool always uses socketConnSource.
+// Where connections come from. The tool always uses socketConnSource; the
+// tests point `cs` at a fake i3 while one lives.
 class connSource {
  public:
   virtual ~connSource() = default;
@@ -67,6 +72,10 @@ class socketConnSource : public connSource {
 };
 
 extern connSource* cs;
+
+// Connects to the Unix socket at `path`. Fails with "dial unix PATH: ...",
+// or "dial unix: missing address" for an empty path.
+Result<Conn> dialUnix(const std::string& path);
 
 class IPCSocket {
  public:

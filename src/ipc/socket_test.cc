@@ -13,23 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "testing/fake_i3.h"
+#include "testing/tool_run.h"
 
 namespace ipc {
 namespace {
 
 using namespace std::chrono_literals;
 using testing_i3::FakeI3;
+using testing_i3::frameAnnouncing;
 using testing_i3::I3Script;
 using testing_i3::Request;
 
 std::string bytes(std::initializer_list<unsigned char> list) { return std::string(list.begin(), list.end()); }
 
-std::string header(int32_t length, uint32_t type) {
-  std::string out = "i3-ipc";
-  out.append(reinterpret_cast<const char*>(&length), 4);
-  out.append(reinterpret_cast<const char*>(&type), 4);
-  return out;
-}
 
 // One end of a socket pair as a connection; the test plays i3 on the other.
 struct Wire {
@@ -62,17 +58,26 @@ TEST(RawTest, WritesExactlyOneFrame) {
       {I3GetWorkspaces, "", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 0, 0, 0, 0, 1, 0, 0, 0})},
       {I3GetTree, "", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 0, 0, 0, 0, 4, 0, 0, 0})},
       {I3Command, "abc", bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'})},
-      {I3Subscribe, "[\"window\"]", header(10, 2) + "[\"window\"]"},
+      {I3Subscribe, "[\"window\"]",
+       bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 10, 0, 0, 0, 2, 0, 0, 0}) + "[\"window\"]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     Wire wire;
-    wire.put(header(2, static_cast<uint32_t>(c.type)) + "{}");  // the reply waits before the request is sent
+    wire.put(encodeFrame(static_cast<uint32_t>(c.type), "{}"));  // the reply waits before the request is sent
     auto reply = wire.client->Raw(c.type, c.args);
     ASSERT_TRUE(reply) << reply.error().text;
     EXPECT_EQ(*reply, "{}");
     EXPECT_EQ(wire.written(), c.want);
   }
+}
+
+// The frames that the tests and the fuzzers build are the ones Raw sends.
+TEST(EncodeFrameTest, NativeLengthAndTypeThenThePayload) {
+  EXPECT_EQ(encodeFrame(0x80000003, "{}"),
+            bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 2, 0, 0, 0, 3, 0, 0, 0x80, '{', '}'}));
+  EXPECT_EQ(encodeFrame(I3GetTree, std::string(300, 'x')),
+            bytes({0x69, 0x33, 0x2d, 0x69, 0x70, 0x63, 0x2c, 1, 0, 0, 4, 0, 0, 0}) + std::string(300, 'x'));
 }
 
 TEST(RecvTest, TypeFieldGivesEventBitAndLowSevenBits) {
@@ -86,7 +91,7 @@ TEST(RecvTest, TypeFieldGivesEventBitAndLowSevenBits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     Wire wire;
-    wire.put(header(4, c.type) + "[42]");
+    wire.put(encodeFrame(c.type, "[42]"));
     auto message = wire.client->recv();
     ASSERT_TRUE(message) << message.error().text;
     EXPECT_EQ(message->IsEvent, c.isEvent);
@@ -104,20 +109,20 @@ TEST(RawTest, AnswersFromTheServer) {
     ErrorKind wantKind;
     std::string wantText;  // empty: success expected
   } cases[] = {
-      {"plain reply", FakeI3::frame(1, "[]"), "[]", {}, ""},
-      {"zero length", FakeI3::frame(1, ""), "", {}, ""},
-      {"reply of another type", FakeI3::frame(7, "{}"), "{}", {}, ""},
-      {"binary payload", FakeI3::frame(1, std::string("a\0b\xff", 4)), std::string("a\0b\xff", 4), {}, ""},
+      {"plain reply", encodeFrame(1, "[]"), "[]", {}, ""},
+      {"zero length", encodeFrame(1, ""), "", {}, ""},
+      {"reply of another type", encodeFrame(7, "{}"), "{}", {}, ""},
+      {"binary payload", encodeFrame(1, std::string("a\0b\xff", 4)), std::string("a\0b\xff", 4), {}, ""},
       {"nothing", "", "", ErrorKind::EndOfStream, "EOF"},
-      {"ten header bytes", FakeI3::frame(1, "[]").substr(0, 10), "", ErrorKind::EndOfStream, "unexpected EOF"},
-      {"half the payload", FakeI3::frame(1, "[1,2,3,4]").substr(0, 18), "", ErrorKind::EndOfStream,
+      {"ten header bytes", encodeFrame(1, "[]").substr(0, 10), "", ErrorKind::EndOfStream, "unexpected EOF"},
+      {"half the payload", encodeFrame(1, "[1,2,3,4]").substr(0, 18), "", ErrorKind::EndOfStream,
        "unexpected EOF"},
-      {"six NUL bytes", std::string(6, '\0') + header(0, 1).substr(6), "", ErrorKind::Message,
+      {"six NUL bytes", std::string(6, '\0') + encodeFrame(1, "").substr(6), "", ErrorKind::Message,
        R"(Invalid magic string: got "\x00\x00\x00\x00\x00\x00", expected "i3-ipc".)"},
-      {"other magic", "i3-IPC" + header(0, 1).substr(6), "", ErrorKind::Message,
+      {"other magic", "i3-IPC" + encodeFrame(1, "").substr(6), "", ErrorKind::Message,
        R"(Invalid magic string: got "i3-IPC", expected "i3-ipc".)"},
-      {"event", FakeI3::frame(0x80000003, "{}"), "", ErrorKind::MessageType, "Received an event instead of a reply."},
-      {"negative length", header(-1, 1) + "[]", "", ErrorKind::Other, "invalid message length -1"},
+      {"event", encodeFrame(0x80000003, "{}"), "", ErrorKind::MessageType, "Received an event instead of a reply."},
+      {"negative length", frameAnnouncing(1, -1, "[]"), "", ErrorKind::Other, "invalid message length -1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +147,7 @@ TEST(RawTest, AnswersFromTheServer) {
 
 TEST(RawTest, EventBeforeTheReplyLeavesTheReplyUnread) {
   FakeI3 i3;
-  i3.onRequest([](const Request&) { return FakeI3::frame(0x80000003, "{\"change\":\"new\"}") + FakeI3::frame(0, "[]"); });
+  i3.onRequest([](const Request&) { return encodeFrame(0x80000003, "{\"change\":\"new\"}") + encodeFrame(0, "[]"); });
   auto socket = i3.connect();
   ASSERT_TRUE(socket);
   auto reply = socket->Raw(I3Command, "nop");
@@ -156,7 +161,7 @@ TEST(RawTest, EventBeforeTheReplyLeavesTheReplyUnread) {
 
 TEST(RawTest, RequestsAndRepliesAlternateOnOneConnection) {
   FakeI3 i3;
-  i3.onRequest([](const Request& r) { return FakeI3::frame(0, "[\"" + r.payload + "\"]"); });
+  i3.onRequest([](const Request& r) { return encodeFrame(0, "[\"" + r.payload + "\"]"); });
   auto socket = i3.connect();
   ASSERT_TRUE(socket);
   for (std::string text : {"one", "two", "three"}) {
@@ -174,7 +179,7 @@ TEST(RecvTest, PayloadSplitOverManyReadsComesBackWhole) {
   std::string big(4 << 20, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
   FakeI3 i3;
-  i3.onRequest([&](const Request&) { return FakeI3::frame(4, big); });
+  i3.onRequest([&](const Request&) { return encodeFrame(4, big); });
   auto socket = i3.connect();
   ASSERT_TRUE(socket);
   auto reply = socket->Raw(I3GetTree, "");
@@ -183,7 +188,7 @@ TEST(RecvTest, PayloadSplitOverManyReadsComesBackWhole) {
 }
 
 TEST(RecvTest, FrameDribbledByteByByteComesBackWhole) {
-  std::string frame = FakeI3::frame(0x80000003, R"({"change":"new"})");
+  std::string frame = encodeFrame(0x80000003, R"({"change":"new"})");
   Wire wire;
   std::thread writer([&] {
     for (char ch : frame) {
@@ -202,7 +207,7 @@ TEST(RecvTest, HugeLengthThenEndOfStreamFailsWithoutAllocatingIt) {
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
   Wire wire;
-  wire.put(header(0x7fffffff, 4) + "abc");
+  wire.put(frameAnnouncing(4, 0x7fffffff, "abc"));
   ::shutdown(wire.peer, SHUT_WR);
   auto message = wire.client->recv();
   getrusage(RUSAGE_SELF, &after);
@@ -253,6 +258,23 @@ std::string deafSocket(const std::string& path) {
   return path;
 }
 
+// The tool's own source reads I3SOCK and PATH from the environment, so it
+// runs in a child that has the fake's: the probe connects as the tool does,
+// sends the request (type, payload) when one is given, and reports.
+std::string dialledAsTheToolDoes(const FakeI3& i3, const std::vector<std::string>& request = {}) {
+  testing_i3::ToolRun probe({.args = request, .program = I3SWOOP_DIAL_PROBE, .env = i3.environment()});
+  EXPECT_EQ(probe.wait(10s), 0) << probe.err();
+  return probe.out();
+}
+
+// The probe's report on a fresh connection dialled at `path`, then its line
+// on the request.
+std::string connectedAt(const std::string& path, const std::string& replyLine) {
+  return "path: " + path + "\nopen: 1\nsubscribers: 0\n" + replyLine + "\n";
+}
+
+const std::vector<std::string> kSubscribeToWindows = {std::to_string(I3Subscribe), "[\"window\"]"};
+
 // I3SOCK values that lead to no i3, as a fake i3 in `i3` would see them. A
 // stale value is passed over for `i3 --get-socketpath`, as if it were unset.
 struct Stale {
@@ -302,9 +324,7 @@ TEST(NewConnTest, FailuresOfTheFakeI3) {
       FakeI3 i3;
       if (i3sock.value) i3.setI3Sock(i3sock.value(i3));
       c.setUp(i3);
-      auto fd = cs->newConn();
-      ASSERT_FALSE(fd) << "connected";
-      EXPECT_EQ(fd.error().text, c.want(i3));
+      EXPECT_EQ(dialledAsTheToolDoes(i3), "error: " + c.want(i3) + "\n");
       EXPECT_EQ(i3.connections(), 0);
     }
   }
@@ -318,12 +338,8 @@ TEST(NewConnTest, I3sockIsDialledAndI3NeverRun) {
     FakeI3 i3;
     i3.setI3Script(script);
     i3.setI3Sock(i3.socketPath());
-    auto socket = i3.connect();
-    ASSERT_TRUE(socket);
-    EXPECT_EQ(socket->path, i3.socketPath());
-    auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
-    ASSERT_TRUE(reply) << reply.error().text;
-    EXPECT_EQ(*reply, R"({"success":true})");
+    EXPECT_EQ(dialledAsTheToolDoes(i3, kSubscribeToWindows),
+              connectedAt(i3.socketPath(), R"(reply: {"success":true})"));
     EXPECT_EQ(i3.connections(), 1);
     EXPECT_EQ(i3.i3Runs(), 0);
   }
@@ -335,11 +351,9 @@ TEST(NewConnTest, AStaleI3sockFallsBackToTheSocketPathOfI3) {
     FakeI3 i3;
     i3.setI3Output(" " + i3.socketPath() + "\n");
     i3.setI3Sock(stale.value(i3));
-    auto socket = i3.connect();
-    ASSERT_TRUE(socket);
-    EXPECT_EQ(socket->path, i3.socketPath());  // the path i3 printed, stripped
-    auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
-    ASSERT_TRUE(reply) << reply.error().text;
+    // At the path i3 printed, stripped.
+    EXPECT_EQ(dialledAsTheToolDoes(i3, kSubscribeToWindows),
+              connectedAt(i3.socketPath(), R"(reply: {"success":true})"));
     EXPECT_EQ(i3.connections(), 1);
     EXPECT_EQ(i3.i3Runs(), 1);
   }
@@ -351,11 +365,8 @@ TEST(NewConnTest, WhatAnswersAtI3sockIsFinal) {
   FakeI3 i3;
   i3.onRequest([](const Request&) { return std::string("not-i3 at all, just bytes"); });
   i3.setI3Sock(i3.socketPath());
-  auto socket = i3.connect();
-  ASSERT_TRUE(socket);
-  auto reply = socket->Raw(I3GetTree, "");
-  ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error().text, R"(Invalid magic string: got "not-i3", expected "i3-ipc".)");
+  EXPECT_EQ(dialledAsTheToolDoes(i3, {std::to_string(I3GetTree), ""}),
+            connectedAt(i3.socketPath(), R"(reply error: Invalid magic string: got "not-i3", expected "i3-ipc".)"));
   EXPECT_EQ(i3.i3Runs(), 0);
   EXPECT_EQ(i3.connections(), 1);
 }
@@ -364,22 +375,13 @@ TEST(NewConnTest, NobodyAcceptingIsARefusedConnect) {
   FakeI3 i3;
   std::string path = deafSocket(i3.binDir() + "/deaf.sock");
   i3.setI3Output(path);
-  auto socket = GetIPCSocket();
-  ASSERT_FALSE(socket);
-  EXPECT_EQ(socket.error().text, "dial unix " + path + ": connect: connection refused");
+  EXPECT_EQ(dialledAsTheToolDoes(i3), "error: dial unix " + path + ": connect: connection refused\n");
 }
 
 TEST(NewConnTest, PathIsDialledWithoutSurroundingWhiteSpace) {
   FakeI3 i3;
   i3.setI3Output(" \t" + i3.socketPath() + " \r\n\n");
-  auto socket = i3.connect();
-  ASSERT_TRUE(socket);
-  EXPECT_TRUE(socket->open);
-  EXPECT_EQ(socket->path, i3.socketPath());
-  EXPECT_TRUE(socket->subscribers.empty());
-  auto reply = socket->Raw(I3Subscribe, "[\"window\"]");
-  ASSERT_TRUE(reply) << reply.error().text;
-  EXPECT_EQ(*reply, R"({"success":true})");
+  EXPECT_EQ(dialledAsTheToolDoes(i3, kSubscribeToWindows), connectedAt(i3.socketPath(), R"(reply: {"success":true})"));
   EXPECT_EQ(i3.connections(), 1);
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "ipc/json.h"
 #include "ipc/socket.h"
 #include "testing/fake_i3.h"
+#include "testing/log_lines.h"
 #include "testing/within.h"
 
 namespace ipc {
@@ -31,7 +31,7 @@ using Chan = std::shared_ptr<Channel<Event>>;
 
 constexpr auto kBound = 10s;
 
-std::string event(uint32_t type, std::string_view json) { return FakeI3::frame(0x80000000u | type, json); }
+std::string event(uint32_t type, std::string_view json) { return encodeFrame(0x80000000u | type, json); }
 
 std::string windowEvent(std::string_view change, int64_t id) {
   return event(I3WindowEvent, R"({"change":")" + std::string(change) + R"(","container":{"id":)" +
@@ -81,15 +81,12 @@ TEST(ListenTest, SkipsRepliesAndBadFramesAndKeepsReading) {
   FakeI3 i3;
   auto channel = std::make_shared<Channel<Event>>(10);
   Listening listening(i3, {channel});
-  i3.send(0, FakeI3::frame(I3GetWorkspaces, "[]"));             // a reply, not an event
-  i3.send(0, "i3-IPC" + FakeI3::frame(1, "").substr(6));         // no magic: exactly one header long
+  i3.send(0, encodeFrame(I3GetWorkspaces, "[]"));             // a reply, not an event
+  i3.send(0, "i3-IPC" + encodeFrame(1, "").substr(6));         // no magic: exactly one header long
   i3.send(0, event(0x83, R"({"change":"focus","container":{"id":2}})"));  // bits 7..30 ignored
   i3.send(0, event(I3OutputEvent, R"({"change":"unspecified"})"));
   i3.send(0, event(9, "{}"));  // a type nobody knows
-  std::string negative = event(I3WindowEvent, "");
-  const int32_t minusOne = -1;
-  std::memcpy(negative.data() + 6, &minusOne, 4);
-  i3.send(0, negative);
+  i3.send(0, testing_i3::frameAnnouncing(0x80000000u | I3WindowEvent, -1, ""));
   i3.send(0, windowEvent("last", 3));
   i3.closeConnection(0);
   ASSERT_TRUE(listening.ended());
@@ -188,7 +185,7 @@ TEST(SubscribeTest, SendsTheNameAndReadsTheVerdict) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     FakeI3 i3;
-    i3.onRequest([&](const Request& r) { return FakeI3::frame(static_cast<uint32_t>(r.type), c.reply); });
+    i3.onRequest([&](const Request& r) { return encodeFrame(static_cast<uint32_t>(r.type), c.reply); });
     auto socket = i3.connect();
     ASSERT_TRUE(socket);
     auto result = subscribe(*socket, I3WindowEvent);
@@ -214,12 +211,12 @@ std::string escapeRegex(std::string_view text) {
 }
 
 std::string logLineRegex(std::string_view text) {
-  return "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " + escapeRegex(text) + "\n$";
+  return "^" + testing_i3::kLogStamp + escapeRegex(text) + "\n$";
 }
 
 // Each start that cannot be completed ends the process with one log line.
-// The fake i3 serves from this process, so what reached it stays visible
-// after the child's end.
+// The fake i3 serves in the child, which finds it the way the tool finds i3;
+// what reached it this process reads back after the child's end.
 TEST(StartEventListenerDeathTest, StopsWithALogLine) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string noSocket = "Can't get i3 socket. Please make sure i3 is running. ";
@@ -248,11 +245,11 @@ TEST(StartEventListenerDeathTest, StopsWithALogLine) {
          return FakeI3::cannedReply(r);
        },
        noSocket + "exit status 3.", 2},
-      {"empty object", nullptr, refuseOn(0, FakeI3::frame(2, "{}")), "Can't subscribe: Could not subscribe.", 1},
-      {"refused on the fourth", nullptr, refuseOn(3, FakeI3::frame(2, R"({"success":false})")),
+      {"empty object", nullptr, refuseOn(0, encodeFrame(2, "{}")), "Can't subscribe: Could not subscribe.", 1},
+      {"refused on the fourth", nullptr, refuseOn(3, encodeFrame(2, R"({"success":false})")),
        "Can't subscribe: Could not subscribe.", 4},
-      {"not JSON", nullptr, refuseOn(0, FakeI3::frame(2, "")), "Can't subscribe: " + syntaxError, 1},
-      {"event instead", nullptr, refuseOn(2, FakeI3::frame(0x80000002, "{}")),
+      {"not JSON", nullptr, refuseOn(0, encodeFrame(2, "")), "Can't subscribe: " + syntaxError, 1},
+      {"event instead", nullptr, refuseOn(2, encodeFrame(0x80000002, "{}")),
        "Can't subscribe: Received an event instead of a reply.", 3},
       {"hang-up", nullptr,
        [](FakeI3& i3, const Request& r) -> std::optional<std::string> {
@@ -263,16 +260,22 @@ TEST(StartEventListenerDeathTest, StopsWithALogLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeI3 i3;
+    FakeI3 i3(FakeI3::Serving::InChild);
     if (c.setUp) c.setUp(i3);
     if (c.handler) i3.onRequest([&](const Request& r) { return c.handler(i3, r); });
-    EXPECT_EXIT(StartEventListener(), testing::ExitedWithCode(1), logLineRegex(c.text));
+    EXPECT_EXIT(
+        {
+          i3.reachThroughTheEnvironment();
+          i3.serve();
+          StartEventListener();
+        },
+        testing::ExitedWithCode(1), logLineRegex(c.text));
     EXPECT_EQ(i3.requests().size(), c.requests);
   }
 }
 
-// Everything that needs a started listener, in one child started afresh:
-// the listener is process-wide and stays.
+// Everything that needs a started listener, in one child, where the fake
+// serves too: the listener is process-wide and stays.
 class Checks {
  public:
   void operator()(bool ok, const std::string& what) {
@@ -352,9 +355,14 @@ void startedListenerScenario(FakeI3& i3) {
 }
 
 TEST(StartEventListenerDeathTest, SubscribesEachTypeOnItsOwnConnection) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  FakeI3 i3;
-  EXPECT_EXIT(startedListenerScenario(i3), testing::ExitedWithCode(0), "^$");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  FakeI3 i3(FakeI3::Serving::InChild);
+  EXPECT_EXIT(
+      {
+        i3.serve();
+        startedListenerScenario(i3);
+      },
+      testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

@@ -202,16 +202,16 @@ TEST(Tree, GetTreeOutcomes) {
     size_t children;
   } cases[] = {
       {"i3's tree", *FakeI3::cannedReply({0, I3GetTree, ""}), std::nullopt, 1, 1},
-      {"wrong kinds are dropped", FakeI3::frame(4, kMismatchedTree), std::nullopt, 0, 1},
-      {"an array", FakeI3::frame(4, R"([{"id":1}])"), std::nullopt, 0, 0},
-      {"a number", FakeI3::frame(4, "42"), std::nullopt, 0, 0},
-      {"a string", FakeI3::frame(4, R"("root")"), std::nullopt, 0, 0},
-      {"true", FakeI3::frame(4, "true"), std::nullopt, 0, 0},
-      {"null", FakeI3::frame(4, "null"), std::nullopt, 0, 0},
-      {"malformed", FakeI3::frame(4, R"({"id":1,"nodes":[)"), ErrorKind::JsonSyntax, 0, 0},
-      {"an empty payload", FakeI3::frame(4, ""), ErrorKind::JsonSyntax, 0, 0},
-      {"a frame without the magic", "i3-ipX" + FakeI3::frame(4, "{}").substr(6), ErrorKind::Message, 0, 0},
-      {"an event instead of the reply", FakeI3::frame(0x80000003, "{}"), ErrorKind::MessageType, 0, 0},
+      {"wrong kinds are dropped", encodeFrame(4, kMismatchedTree), std::nullopt, 0, 1},
+      {"an array", encodeFrame(4, R"([{"id":1}])"), std::nullopt, 0, 0},
+      {"a number", encodeFrame(4, "42"), std::nullopt, 0, 0},
+      {"a string", encodeFrame(4, R"("root")"), std::nullopt, 0, 0},
+      {"true", encodeFrame(4, "true"), std::nullopt, 0, 0},
+      {"null", encodeFrame(4, "null"), std::nullopt, 0, 0},
+      {"malformed", encodeFrame(4, R"({"id":1,"nodes":[)"), ErrorKind::JsonSyntax, 0, 0},
+      {"an empty payload", encodeFrame(4, ""), ErrorKind::JsonSyntax, 0, 0},
+      {"a frame without the magic", "i3-ipX" + encodeFrame(4, "{}").substr(6), ErrorKind::Message, 0, 0},
+      {"an event instead of the reply", encodeFrame(0x80000003, "{}"), ErrorKind::MessageType, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,7 +242,7 @@ TEST(Tree, GetTreeOutcomes) {
 
 TEST(Tree, GetTreeKeepsWhatFitsBesideAWrongKind) {
   FakeI3 fake;
-  fake.onRequest([](const Request& r) { return FakeI3::frame(r.type, kMismatchedTree); });
+  fake.onRequest([](const Request& r) { return encodeFrame(r.type, kMismatchedTree); });
   auto socket = fake.connect();
   ASSERT_TRUE(socket);
   Result<std::unique_ptr<I3Node>> tree = GetTree(*socket);

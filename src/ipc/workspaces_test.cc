@@ -28,7 +28,7 @@ Result<std::vector<Workspace>> workspacesAnswering(const std::string& answer) {
 
 TEST(Workspaces, DecodesI3sListDroppingOtherKeys) {
   // As i3 4.22 sends it: "id" matches no field.
-  auto list = workspacesAnswering(FakeI3::frame(
+  auto list = workspacesAnswering(encodeFrame(
       1, R"([{"id":94599672341616,"num":1,"name":"1","visible":false,"focused":false,
               "rect":{"x":0,"y":0,"width":1280,"height":800},"output":"screen","urgent":true},
              {"id":94599672400000,"num":-1,"name":"mail","visible":true,"focused":true,
@@ -62,13 +62,13 @@ TEST(Workspaces, Outcomes) {
     std::optional<ErrorKind> error;
     size_t count;
   } cases[] = {
-      {"null", FakeI3::frame(1, "null"), std::nullopt, 0},
-      {"an empty array", FakeI3::frame(1, "[]"), std::nullopt, 0},
-      {"null elements", FakeI3::frame(1, R"([null,{"num":2}])"), std::nullopt, 2},
-      {"a wrong kind", FakeI3::frame(1, R"([{"num":"1"}])"), ErrorKind::JsonMismatch, 0},
-      {"an object", FakeI3::frame(1, R"({"num":1})"), ErrorKind::JsonMismatch, 0},
-      {"an empty payload", FakeI3::frame(1, ""), ErrorKind::JsonSyntax, 0},
-      {"an event instead of the reply", FakeI3::frame(0x80000000, "{}"), ErrorKind::MessageType, 0},
+      {"null", encodeFrame(1, "null"), std::nullopt, 0},
+      {"an empty array", encodeFrame(1, "[]"), std::nullopt, 0},
+      {"null elements", encodeFrame(1, R"([null,{"num":2}])"), std::nullopt, 2},
+      {"a wrong kind", encodeFrame(1, R"([{"num":"1"}])"), ErrorKind::JsonMismatch, 0},
+      {"an object", encodeFrame(1, R"({"num":1})"), ErrorKind::JsonMismatch, 0},
+      {"an empty payload", encodeFrame(1, ""), ErrorKind::JsonSyntax, 0},
+      {"an event instead of the reply", encodeFrame(0x80000000, "{}"), ErrorKind::MessageType, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

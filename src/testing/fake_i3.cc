@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,16 @@ constexpr std::string_view kWorkspaces =
     R"([{"id":4,"num":1,"name":"1","visible":true,"focused":true,"urgent":false,)"
     R"("rect":{"x":0,"y":0,"width":1280,"height":800},"output":"screen"}])";
 
+// The source of ipc::cs while a fake lives: its socket, dialled directly.
+class Dialler : public ipc::connSource {
+ public:
+  explicit Dialler(std::string path) : path_(std::move(path)) {}
+  Result<ipc::Conn> newConn() override { return ipc::dialUnix(path_); }
+
+ private:
+  std::string path_;
+};
+
 // The connection the current thread serves, so that a handler's own
 // closeConnection can wait for its answer to be written.
 thread_local const void* servingConnection = nullptr;
@@ -104,16 +115,15 @@ struct FakeI3::Connection {
   }
 };
 
-FakeI3::FakeI3() : handler_(cannedReply) {
+FakeI3::FakeI3(Serving serving) : serving_(serving), handler_(cannedReply) {
   char templ[] = "/tmp/fake-i3-XXXXXX";
   if (!::mkdtemp(templ)) die("mkdtemp");
   dir_ = templ;
   binDir_ = dir_ + "/bin";
   socketPath_ = dir_ + "/ipc.sock";
+  journalPath_ = dir_ + "/requests";
   if (::mkdir(binDir_.c_str(), 0755) != 0) die("mkdir " + binDir_);
-  if (const char* path = std::getenv("PATH")) savedPath_ = path;
-  if (const char* i3sock = std::getenv("I3SOCK")) savedI3Sock_ = i3sock;
-  setI3Sock(std::nullopt);
+  if (const char* path = std::getenv("PATH")) ourPath_ = path;
   setI3Script(I3Script::PrintsPath);
 
   if (::pipe2(wakeFds_, O_CLOEXEC) != 0) die("pipe");
@@ -124,13 +134,26 @@ FakeI3::FakeI3() : handler_(cannedReply) {
   std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
   if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) die("bind " + socketPath_);
   if (::listen(listenFd_, 16) != 0) die("listen");
+  source_ = std::make_unique<Dialler>(socketPath_);
+  previousSource_ = std::exchange(ipc::cs, source_.get());
+  if (serving == Serving::Here) serve();
+}
+
+void FakeI3::serve() {
+  if (serving_ == Serving::InChild) {
+    journalFd_ = ::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (journalFd_ < 0) die("open " + journalPath_);
+  }
+  servingHere_ = true;
   acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
 FakeI3::~FakeI3() {
-  char wake = 1;
-  (void)!::write(wakeFds_[1], &wake, 1);
-  acceptThread_.join();
+  if (acceptThread_.joinable()) {
+    char wake = 1;
+    (void)!::write(wakeFds_[1], &wake, 1);
+    acceptThread_.join();
+  }
   // No new connection can appear now; connections_ only changes in acceptLoop.
   for (auto& c : connections_) c->hangUp();
   for (auto& c : connections_) {
@@ -140,11 +163,10 @@ FakeI3::~FakeI3() {
   ::close(listenFd_);
   ::close(wakeFds_[0]);
   ::close(wakeFds_[1]);
+  if (journalFd_ >= 0) ::close(journalFd_);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
-  if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
-  else ::unsetenv("PATH");
-  setI3Sock(savedI3Sock_);
+  ipc::cs = previousSource_;
 }
 
 std::unique_ptr<ipc::IPCSocket> FakeI3::connect() {
@@ -154,6 +176,23 @@ std::unique_ptr<ipc::IPCSocket> FakeI3::connect() {
     return nullptr;
   }
   return std::move(*socket);
+}
+
+std::vector<std::string> FakeI3::environment() const {
+  std::lock_guard lock(mu_);
+  std::string path = "PATH=" + binDir_;
+  if (pathKeepsTheRest_ && ourPath_) path += ":" + *ourPath_;
+  return {path, i3sock_ ? "I3SOCK=" + *i3sock_ : "I3SOCK"};
+}
+
+void FakeI3::reachThroughTheEnvironment() {
+  for (const std::string& entry : environment()) {
+    size_t equals = entry.find('=');
+    if (equals == std::string::npos) ::unsetenv(entry.c_str());
+    else ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+  }
+  static ipc::socketConnSource toolsOwn;
+  ipc::cs = &toolsOwn;
 }
 
 const std::string& FakeI3::socketPath() const { return socketPath_; }
@@ -167,26 +206,50 @@ void FakeI3::onRequest(Handler handler) {
 
 std::optional<std::string> FakeI3::cannedReply(const Request& request) {
   switch (request.type) {
-    case 0: return frame(0, R"([{"success":true}])");
-    case 1: return frame(1, kWorkspaces);
-    case 2: return frame(2, R"({"success":true})");
-    case 4: return frame(4, kTree);
+    case ipc::I3Command: return ipc::encodeFrame(ipc::I3Command, R"([{"success":true}])");
+    case ipc::I3GetWorkspaces: return ipc::encodeFrame(ipc::I3GetWorkspaces, kWorkspaces);
+    case ipc::I3Subscribe: return ipc::encodeFrame(ipc::I3Subscribe, R"({"success":true})");
+    case ipc::I3GetTree: return ipc::encodeFrame(ipc::I3GetTree, kTree);
     default: return std::nullopt;
   }
 }
 
-std::string FakeI3::frame(uint32_t type, std::string_view payload) {
-  auto length = static_cast<uint32_t>(payload.size());
-  std::string out(kMagic);
-  out.append(reinterpret_cast<const char*>(&length), 4);
-  out.append(reinterpret_cast<const char*>(&type), 4);
-  out.append(payload);
-  return out;
-}
-
 std::vector<Request> FakeI3::requests() const {
+  if (serving_ == Serving::InChild && !servingHere_) return journal();
   std::lock_guard lock(mu_);
   return requests_;
+}
+
+// A Serving::InChild fake writes each request as it takes it in: its
+// connection, its type and its payload's length (native 32-bit integers),
+// then the payload. The child may end at any moment after its request has
+// been answered, so the entry is written before the handler runs.
+void FakeI3::record(const Request& request) {
+  requests_.push_back(request);
+  if (journalFd_ < 0) return;
+  auto length = static_cast<uint32_t>(request.payload.size());
+  std::string entry;
+  entry.append(reinterpret_cast<const char*>(&request.connection), 4);
+  entry.append(reinterpret_cast<const char*>(&request.type), 4);
+  entry.append(reinterpret_cast<const char*>(&length), 4);
+  entry.append(request.payload);
+  if (::write(journalFd_, entry.data(), entry.size()) != static_cast<ssize_t>(entry.size())) die("write journal");
+}
+
+std::vector<Request> FakeI3::journal() const {
+  std::string bytes = readFile(journalPath_);
+  std::vector<Request> out;
+  for (size_t at = 0; at + 12 <= bytes.size();) {
+    Request request;
+    uint32_t length;
+    std::memcpy(&request.connection, bytes.data() + at, 4);
+    std::memcpy(&request.type, bytes.data() + at + 4, 4);
+    std::memcpy(&length, bytes.data() + at + 8, 4);
+    request.payload = bytes.substr(at + 12, length);
+    at += 12 + length;
+    out.push_back(std::move(request));
+  }
+  return out;
 }
 
 std::vector<std::string> FakeI3::commands() const {
@@ -251,13 +314,17 @@ void FakeI3::acceptLoop() {
     auto c = std::make_unique<Connection>();
     c->index = static_cast<int>(connections_.size());
     c->fd = fd;
-    c->thread = std::thread([this, raw = c.get()] { serve(*raw); });
+    c->thread = std::thread([this, raw = c.get()] { serveConnection(*raw); });
+    // A fake that serves in a death test's child is never destroyed: the
+    // child ends in the statement. Nothing would join a connection's thread
+    // there, and one that has finished would be reported as leaked.
+    if (serving_ == Serving::InChild) c->thread.detach();
     connections_.push_back(std::move(c));
     changed_.notify_all();
   }
 }
 
-void FakeI3::serve(Connection& c) {
+void FakeI3::serveConnection(Connection& c) {
   servingConnection = &c;
   char header[kHeaderLen];
   while (readFull(c.fd, header, kHeaderLen)) {
@@ -273,7 +340,7 @@ void FakeI3::serve(Connection& c) {
     Handler handler;
     {
       std::lock_guard lock(mu_);
-      requests_.push_back(request);
+      record(request);
       changed_.notify_all();
       handler = handler_;
     }
@@ -287,13 +354,8 @@ void FakeI3::serve(Connection& c) {
 }
 
 void FakeI3::setPath(bool keepTheRest) {
-  // Handlers rewrite the script on server threads; leave the environment
-  // alone unless it really changes.
-  if (pathKeepsTheRest_ == keepTheRest) return;
+  std::lock_guard lock(mu_);
   pathKeepsTheRest_ = keepTheRest;
-  std::string path = binDir_;
-  if (keepTheRest && savedPath_) path += ":" + *savedPath_;
-  ::setenv("PATH", path.c_str(), 1);
 }
 
 // The scripts name their tools by full path: with I3Script::Missing, PATH
@@ -309,8 +371,8 @@ int FakeI3::i3Runs() const {
 }
 
 void FakeI3::setI3Sock(const std::optional<std::string>& value) {
-  if (value) ::setenv("I3SOCK", value->c_str(), 1);
-  else ::unsetenv("I3SOCK");
+  std::lock_guard lock(mu_);
+  i3sock_ = value;
 }
 
 void FakeI3::setI3Output(std::string_view text) {
@@ -335,6 +397,12 @@ void FakeI3::setI3Script(I3Script script) {
       setPath(true);
       return writeFile(i3Path(), std::string_view("\x7f\x01\x02garbage\x00\xff\n", 14), 0755);
   }
+}
+
+std::string frameAnnouncing(uint32_t type, int32_t length, std::string_view payload) {
+  std::string frame = ipc::encodeFrame(type, payload);
+  std::memcpy(frame.data() + 6, &length, 4);
+  return frame;
 }
 
 }  // namespace testing_i3

@@ -1,15 +1,16 @@
 // A fake i3 for tests: a Unix socket served in the background, and a fake
-// `i3` executable, first on PATH, that prints the socket's path. I3SOCK is
-// unset while it lives (a test run from an i3 session inherits one that
-// leads to the real i3); setI3Sock sets it for a test. Code under
-// test -- in this process through the default connection source, or the
-// built tool run as a child with this PATH -- finds and talks to it as it
-// would to the real i3. Unlike the real one it can be made to misbehave:
-// answer with bad frames, refuse, never answer, hang up, or fail to start.
+// `i3` executable that prints the socket's path. The fake never touches this
+// process's environment, which code under test reads from other threads.
+// Code in this process reaches it through ipc::cs, which points at a source
+// that dials it while it lives; the built tool run as a child reaches it
+// through environment(), with the fake `i3` first on PATH and no I3SOCK
+// (a test run from an i3 session must not reach the real i3) unless a test
+// sets one. Unlike the real one it can be made to misbehave: answer with bad
+// frames, refuse, never answer, hang up, or fail to start.
 //
 // Every wait here is bounded, so a test that goes wrong fails instead of
 // hanging. The destructor wakes and joins every server thread, closes every
-// descriptor, removes the directory and restores PATH and I3SOCK.
+// descriptor, removes the directory and gives ipc::cs back.
 #pragma once
 
 #include <chrono>
@@ -26,7 +27,8 @@
 
 namespace ipc {
 class IPCSocket;
-}
+class connSource;
+}  // namespace ipc
 
 namespace testing_i3 {
 
@@ -42,7 +44,7 @@ enum class I3Script {
   PrintsNothing,   // prints nothing, exit status 0
   ExitsWith3,      // prints the path, then exit status 3
   KilledBySignal,  // killed by SIGKILL
-  Missing,         // no `i3` on PATH: PATH holds only binDir() (a real i3 may be installed)
+  Missing,         // no `i3` on PATH: environment()'s PATH holds only binDir() (a real i3 may be installed)
   Garbage,         // an executable file that is not a program: it cannot be started
 };
 
@@ -50,22 +52,41 @@ class FakeI3 {
  public:
   using Handler = std::function<std::optional<std::string>(const Request&)>;
 
-  FakeI3();
+  // Where it serves. A fake for code that ends its process, a death test's
+  // statement, serves InChild: it starts no thread here, so that none runs
+  // when the test forks; the child calls serve(), and the parent reads back
+  // with requests() what the child's fake took in.
+  enum class Serving { Here, InChild };
+
+  explicit FakeI3(Serving serving = Serving::Here);
   ~FakeI3();
   FakeI3(const FakeI3&) = delete;
   FakeI3& operator=(const FakeI3&) = delete;
 
-  // A connection from this process through the tool's own connection
-  // source (GetIPCSocket); null, with a test failure, if it fails.
+  // Starts serving in this process: a Serving::InChild fake, in the child,
+  // which must end without destroying it.
+  void serve();
+
+  // A connection from this process through ipc::cs (GetIPCSocket); null,
+  // with a test failure, if it fails.
   std::unique_ptr<ipc::IPCSocket> connect();
 
+  // What a child needs to find the fake as the tool finds i3, as entries for
+  // ToolStart::env: PATH, and I3SOCK set or removed.
+  std::vector<std::string> environment() const;
+  // Makes this process find the fake the way the tool does: environment()
+  // put into its environment, and ipc::cs at the tool's own source. Only for
+  // a process in which nothing else runs, such as a death test's child
+  // before serve().
+  void reachThroughTheEnvironment();
+
   const std::string& socketPath() const;
-  const std::string& binDir() const;  // the directory put first on PATH
+  const std::string& binDir() const;  // the directory first on environment()'s PATH
   std::string i3Path() const;         // binDir() + "/i3"
 
   // How requests are answered. The handler runs on the connection's server
   // thread for each request and returns the raw bytes to write back (usually
-  // frame(request.type, json)); an empty optional means never answer. The
+  // ipc::encodeFrame(request.type, json)); an empty optional means never answer. The
   // start state is cannedReply.
   void onRequest(Handler handler);
 
@@ -76,10 +97,8 @@ class FakeI3 {
   // with types it does not know).
   static std::optional<std::string> cannedReply(const Request& request);
 
-  // The 14-byte header (magic, length, type in native byte order) + payload.
-  static std::string frame(uint32_t type, std::string_view payload);
-
-  // Every well-framed request so far, in arrival order.
+  // Every well-framed request so far, in arrival order; in the parent of a
+  // Serving::InChild fake, those the child's fake took in.
   std::vector<Request> requests() const;
   // The payloads of the command requests among them.
   std::vector<std::string> commands() const;
@@ -101,8 +120,8 @@ class FakeI3 {
   // handler's answer, so "these bytes, then end of stream" is one answer.
   void closeConnection(int connection);
 
-  // Rewrites the fake `i3` executable. Every script but Missing puts PATH
-  // back to binDir() followed by the PATH from before.
+  // Rewrites the fake `i3` executable. Every script but Missing puts
+  // environment()'s PATH back to binDir() followed by this process's PATH.
   void setI3Script(I3Script script);
   // Makes the fake `i3` print exactly `text` (no line end added), exit status 0.
   void setI3Output(std::string_view text);
@@ -110,34 +129,45 @@ class FakeI3 {
   // counts its runs before it does anything else.
   int i3Runs() const;
 
-  // Sets I3SOCK in this process's environment, which children inherit, or
-  // unsets it (nullopt).
+  // The I3SOCK of environment(), or none (nullopt).
   void setI3Sock(const std::optional<std::string>& value);
 
  private:
   struct Connection;
 
   void acceptLoop();
-  void serve(Connection& connection);
+  void serveConnection(Connection& connection);
+  void record(const Request& request);  // under mu_
+  std::vector<Request> journal() const;
   Connection* find(int connection);
-  void setPath(bool keepTheRest);  // binDir(), then the saved PATH if keepTheRest
+  void setPath(bool keepTheRest);  // binDir(), then our PATH if keepTheRest
   void writeScript(const std::string& body);
 
   std::string dir_;
   std::string binDir_;
   std::string socketPath_;
-  std::optional<std::string> savedPath_;  // PATH before we changed it, if it was set
-  std::optional<std::string> savedI3Sock_;
-  std::optional<bool> pathKeepsTheRest_;  // what setPath last did
+  std::string journalPath_;           // what a Serving::InChild fake took in
+  std::optional<std::string> ourPath_;  // this process's PATH, if set
   int listenFd_ = -1;
   int wakeFds_[2] = {-1, -1};  // written by the destructor to wake every poll
+  std::unique_ptr<ipc::connSource> source_;
+  ipc::connSource* previousSource_;
+  Serving serving_;
+  bool servingHere_ = false;
+  int journalFd_ = -1;  // open while a Serving::InChild fake serves
 
   mutable std::mutex mu_;
   std::condition_variable changed_;
   Handler handler_;
+  bool pathKeepsTheRest_ = true;      // of environment()
+  std::optional<std::string> i3sock_;  // of environment()
   std::vector<Request> requests_;
   std::vector<std::unique_ptr<Connection>> connections_;
   std::thread acceptThread_;
 };
+
+// A frame whose header announces `length` payload bytes, whatever follows
+// it: `payload`.
+std::string frameAnnouncing(uint32_t type, int32_t length, std::string_view payload);
 
 }  // namespace testing_i3

@@ -4,20 +4,12 @@
 // its own, so that each test can also tell that nothing it started is left
 // running.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,11 +23,10 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "test_trees.h"
 #include "testing/fake_i3.h"
+#include "testing/tool_run.h"
+#include "testing/trees.h"
 #include "testing/within.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,8 +34,11 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::StartsWith;
 using testing_i3::FakeI3;
+using testing_i3::frameAnnouncing;
 using testing_i3::readFile;
 using testing_i3::Request;
+using testing_i3::ToolRun;
+using testing_i3::ToolStart;
 
 constexpr auto kBound = 10s;      // for anything the tool should finish
 constexpr auto kSettle = 300ms;   // how long a stalled tool is watched before it is judged
@@ -57,13 +51,6 @@ std::string newWindowEvent(const std::string& title) {
   return R"({"change":"new","container":{"id":)" + std::to_string(kNewId) + R"(,"type":"con","name":)" +
          jsonString(title) + R"(,"marks":[],"window_properties":{"title":)" + jsonString(title) +
          R"(},"nodes":[],"floating_nodes":[]}})";
-}
-
-// A header that announces `length` payload bytes, followed by `payload`.
-std::string frameWithLength(int32_t length, std::string_view payload) {
-  std::string frame = FakeI3::frame(ipc::I3GetTree, "");
-  std::memcpy(frame.data() + 6, &length, 4);
-  return frame + std::string(payload);
 }
 
 // The tool and its fake i3. A calm i3 answers every request; its first tree
@@ -87,17 +74,14 @@ class Tool {
       if (r.type == ipc::I3GetTree) {
         std::vector<TestWindow> windows;
         if (index > 0 || windowExists) windows.push_back({.id = kNewId, .marks = {"i3swoop"}, .height = 213});
-        calm = FakeI3::frame(r.type, treeJson(windows));
+        calm = ipc::encodeFrame(r.type, treeJson(windows));
       }
       return fault ? fault(r, index, calm) : calm;
     });
   }
 
   ~Tool() {
-    if (pid_ > 0) {
-      ::kill(-pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
+    run_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -105,23 +89,11 @@ class Tool {
   // Starts the tool, in a new process group. The program it manages only
   // leaves a file behind to show that it was launched.
   void start() {
-    std::vector<std::string> argv = {I3SWOOP_BINARY, "--", "/bin/touch", launchedPath()};
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    int err = posix_spawn(&pid_, cargv[0], &actions, &attr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (err != 0) throw std::runtime_error("cannot start the tool");
+    run_ = std::make_unique<ToolRun>(ToolStart{.args = {"--", "/bin/touch", launchedPath()},
+                                               .env = fake.environment(),
+                                               .outPath = dir_ + "/stdout",
+                                               .errPath = dir_ + "/stderr",
+                                               .ownGroup = true});
   }
 
   // Plays i3's part while the tool runs: reports the launched window, with
@@ -136,23 +108,21 @@ class Tool {
         marked = marked || (r.type == ipc::I3Command && r.payload.starts_with("[con_id="));
         if (r.type == ipc::I3Subscribe && r.payload == R"(["window"])") windowConnection = r.connection;
       }
-      if (windowConnection && !marked) fake.send(*windowConnection, FakeI3::frame(0x80000003, newWindowEvent(title)));
+      if (windowConnection && !marked) fake.send(*windowConnection, ipc::encodeFrame(0x80000003, newWindowEvent(title)));
       return false;
     });
   }
 
   // The exit status once the tool has ended (-1: still running at the bound).
-  int finish() {
-    if (!eventually([&] { return ended(); })) return -1;
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  }
+  int finish() { return run_->wait(kBound); }
 
   // Whether the tool is blocked: running, and every one of its threads
   // asleep rather than on a CPU.
   bool blocked() {
     if (ended()) return false;
+    std::string tasks = "/proc/" + std::to_string(run_->pid()) + "/task";
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
       std::string stat = readFile(task.path().string() + "/stat");
       size_t paren = stat.rfind(')');
       if (paren == std::string::npos || stat.size() < paren + 3 || stat[paren + 2] != 'S') return false;
@@ -161,10 +131,7 @@ class Tool {
   }
 
   // Ends the stalled tool and whatever it started.
-  void kill() {
-    ::kill(-pid_, SIGKILL);
-    eventually([&] { return ended(); });
-  }
+  void kill() { run_->kill(); }
 
   // Whether nothing of the tool's process group is left running. Orphans
   // that have exited wait for init to reap them; they do not count.
@@ -178,7 +145,7 @@ class Tool {
         if (paren == std::string::npos) continue;
         char state;
         int parent, group;
-        if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &parent, &group) == 3 && group == pid_ &&
+        if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &parent, &group) == 3 && group == run_->pid() &&
             state != 'Z') {
           return false;
         }
@@ -191,7 +158,7 @@ class Tool {
     return eventually([&] { return std::filesystem::exists(launchedPath()); });
   }
   std::string err() const { return readFile(dir_ + "/stderr"); }
-  long peakRssKb() const { return usage_.ru_maxrss; }
+  long peakRssKb() const { return run_->peakRssKb(); }
 
   // The requests in arrival order, as "type payload".
   std::vector<std::string> requests() const {
@@ -205,17 +172,10 @@ class Tool {
  private:
   std::string launchedPath() const { return dir_ + "/launched"; }
 
-  bool ended() {
-    if (reaped_) return true;
-    reaped_ = ::wait4(pid_, &status_, WNOHANG, &usage_) == pid_;
-    return reaped_;
-  }
+  bool ended() { return run_->ended(); }
 
   std::string dir_;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  int status_ = 0;
-  rusage usage_{};
+  std::unique_ptr<ToolRun> run_;
 };
 
 // The requests of an undisturbed run, in order.
@@ -232,7 +192,7 @@ std::string describe(const Request& r, int index) {
          std::to_string(r.type) + " " + r.payload;
 }
 
-TEST(FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
+TEST(FakeI3FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
   for (bool windowExists : {true, false}) {
     auto steps = cleanRun(windowExists);
     ASSERT_GE(steps.size(), windowExists ? 2u : 12u);
@@ -265,7 +225,7 @@ TEST(FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
   }
 }
 
-TEST(FaultSilence, AtEachStepTheToolWaitsAsleepAndSendsNothingMore) {
+TEST(FakeI3FaultSilence, AtEachStepTheToolWaitsAsleepAndSendsNothingMore) {
   for (bool windowExists : {true, false}) {
     auto steps = cleanRun(windowExists);
     for (int k = 0; k < static_cast<int>(steps.size()); k++) {
@@ -285,7 +245,7 @@ TEST(FaultSilence, AtEachStepTheToolWaitsAsleepAndSendsNothingMore) {
   }
 }
 
-TEST(FaultEventConnection, AnotherTypesConnectionGoneLeavesTheWaitAsleepAndTheWindowStillPlaced) {
+TEST(FakeI3FaultEventConnection, AnotherTypesConnectionGoneLeavesTheWaitAsleepAndTheWindowStillPlaced) {
   Tool run;
   run.start();
   ASSERT_TRUE(run.launched());
@@ -304,12 +264,12 @@ struct LengthCase {
   std::string answer;  // to the first tree request; the connection then ends
 };
 
-TEST(FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
+TEST(FakeI3FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
   const LengthCase cases[] = {
-      {"negative", frameWithLength(-1, "{}")},
-      {"the most negative", frameWithLength(INT32_MIN, "")},
-      {"huge, with a short payload", frameWithLength(INT32_MAX, R"({"id":1,"nodes":[)")},
-      {"a gigabyte, with nothing after the header", frameWithLength(1 << 30, "")},
+      {"negative", frameAnnouncing(ipc::I3GetTree, -1, "{}")},
+      {"the most negative", frameAnnouncing(ipc::I3GetTree, INT32_MIN, "")},
+      {"huge, with a short payload", frameAnnouncing(ipc::I3GetTree, INT32_MAX, R"({"id":1,"nodes":[)")},
+      {"a gigabyte, with nothing after the header", frameAnnouncing(ipc::I3GetTree, 1 << 30, "")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,19 +286,19 @@ TEST(FaultLength, AHeaderThatLiesAboutItsLengthStopsTheRunWithoutAllocatingIt) {
   }
 }
 
-TEST(FaultLength, ANegativeLengthOnTheWindowConnectionIsSkippedAndTheNextEventServes) {
+TEST(FakeI3FaultLength, ANegativeLengthOnTheWindowConnectionIsSkippedAndTheNextEventServes) {
   Tool run;
   run.start();
   ASSERT_TRUE(run.launched());
   for (const auto& r : run.fake.requests()) {
-    if (r.payload == R"(["window"])") run.fake.send(r.connection, frameWithLength(-1, ""));
+    if (r.payload == R"(["window"])") run.fake.send(r.connection, frameAnnouncing(ipc::I3GetTree, -1, ""));
   }
   run.playUntil(SIZE_MAX);
   EXPECT_EQ(run.finish(), 0) << run.err();
   EXPECT_THAT(run.requests(), testing::Contains(StartsWith("0 [con_id=" + std::to_string(kNewId) + "]")));
 }
 
-TEST(FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
+TEST(FakeI3FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
   const std::string bad = "bad \xff\xfe title \xc3(";
   std::string node = R"({"id":7,"type":"con","name":)" + jsonString(bad) + R"(,"marks":["i3swoop"],)"
                      R"("window_properties":{"title":)" + jsonString(bad) + R"(,"class":)" + jsonString("\xe9") +
@@ -346,7 +306,7 @@ TEST(FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
   std::string tree = R"({"id":1,"type":"root","name":)" + jsonString("root \x80") +
                      R"(,"nodes":[{"id":2,"type":"workspace","nodes":[)" + node + "]}]}";
   Tool run(false, [&](const Request& r, int, std::optional<std::string> calm) {
-    return r.type == ipc::I3GetTree ? std::optional<std::string>(FakeI3::frame(r.type, tree)) : calm;
+    return r.type == ipc::I3GetTree ? std::optional<std::string>(ipc::encodeFrame(r.type, tree)) : calm;
   });
   run.start();
   EXPECT_EQ(run.finish(), 0) << run.err();
@@ -354,7 +314,7 @@ TEST(FaultUtf8, ATreeWithTitlesThatAreNotUtf8StillShowsTheMarkedWindow) {
   EXPECT_EQ(run.requests(), (std::vector<std::string>{"4 ", "0 " + kShow}));
 }
 
-TEST(FaultUtf8, ANewWindowWhoseTitleIsNotUtf8IsPlacedLikeAnyOther) {
+TEST(FakeI3FaultUtf8, ANewWindowWhoseTitleIsNotUtf8IsPlacedLikeAnyOther) {
   Tool run;
   run.start();
   run.playUntil(SIZE_MAX, "\xff\xfe xterm \xc3");

@@ -47,7 +47,7 @@ int togglesToRun() {
   return n ? std::atoi(n) : 2000;
 }
 
-TEST(Soak, ThousandsOfQuickTogglesInARowNeitherFailNorLeak) {
+TEST(RealI3FaultSoak, ThousandsOfQuickTogglesInARowNeitherFailNorLeak) {
   const int toggles = togglesToRun();
   Session i3;
   ToolRun run = i3.swoop({"--", "xterm"});
@@ -75,7 +75,7 @@ TEST(Soak, ThousandsOfQuickTogglesInARowNeitherFailNorLeak) {
   EXPECT_EQ(openDescriptors(::getpid()), ownFds);
 }
 
-TEST(Restart, I3RestartingWhileTheToolWaitsEndsTheRunAndTheNextRunWorks) {
+TEST(RealI3FaultRestart, I3RestartingWhileTheToolWaitsEndsTheRunAndTheNextRunWorks) {
   Session i3;
   std::string dir = std::filesystem::path(i3.socketPath()).parent_path();
   std::string launched = dir + "/launched";
@@ -110,7 +110,7 @@ TEST(Restart, I3RestartingWhileTheToolWaitsEndsTheRunAndTheNextRunWorks) {
 // and the shell in between leave it; here the shell adds an open descriptor,
 // ignored signals and a file as standard input. The program the tool
 // launches gets none of it.
-TEST(Binding, AProgramLaunchedThroughAnI3BindingStartsClean) {
+TEST(RealI3FaultBinding, AProgramLaunchedThroughAnI3BindingStartsClean) {
   Session i3;
   std::string dir = std::filesystem::path(i3.socketPath()).parent_path();
   std::string record = dir + "/record";

@@ -1,5 +1,5 @@
-// i3 layout trees and events as JSON, for the tests of the toggle and the
-// placement.
+// i3 layout trees as JSON, for the tests of the toggle, the placement and
+// the faults.
 #pragma once
 
 #include <cstdint>
