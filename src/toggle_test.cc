@@ -574,7 +574,10 @@ TEST(ToggleTurns, ARunFindsItsMarkUnderWayAndDoesNothing) {
   EXPECT_EQ(session.finish(1), 0);
   EXPECT_EQ(session.err(1), "");
   EXPECT_EQ(session.out(1), "");
-  EXPECT_EQ(session.fake.connections(), 8);  // it connected, and sent nothing
+  // It connected, and sent nothing. Its connect returned before the fake
+  // accepted, which may come only after the run has ended.
+  EXPECT_TRUE(session.fake.waitForConnections(8, kBound));
+  EXPECT_EQ(session.fake.connections(), 8);
   EXPECT_THAT(requestsFrom(session.fake, 7), ::testing::IsEmpty());
 
   // Once the launch is over, the mark is free again.

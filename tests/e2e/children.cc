@@ -44,8 +44,9 @@ std::vector<char*> cStrings(const std::vector<std::string>& strings) {
   return out;
 }
 
-// The ids of this process's children, read from /proc.
-std::vector<pid_t> children() {
+// The ids of this process's children, read from /proc; only those that
+// have ended and wait to be reaped when `endedOnly`.
+std::vector<pid_t> children(bool endedOnly = false) {
   std::vector<pid_t> out;
   DIR* proc = ::opendir("/proc");
   if (!proc) return out;
@@ -61,7 +62,8 @@ std::vector<pid_t> children() {
     if (close == std::string::npos) continue;
     char state;
     long ppid;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self) {
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self &&
+        (!endedOnly || state == 'Z')) {
       out.push_back(static_cast<pid_t>(pid));
     }
   }
@@ -149,6 +151,12 @@ void endAllChildren(const std::vector<pid_t>& keep) {
       end(pid);
     }
     if (!found) return;
+  }
+}
+
+void reapEnded(const std::vector<pid_t>& keep) {
+  for (pid_t pid : children(true)) {
+    if (std::find(keep.begin(), keep.end(), pid) == keep.end()) ::waitpid(pid, nullptr, WNOHANG);
   }
 }
 

@@ -47,6 +47,10 @@ void end(pid_t pid);
 // those in `keep`; repeats until no new orphans turn up.
 void endAllChildren(const std::vector<pid_t>& keep = {});
 
+// Reaps the children of this process that have ended, except those in
+// `keep`, and leaves the rest running.
+void reapEnded(const std::vector<pid_t>& keep);
+
 // The live processes whose command line contains `text` and, when `display`
 // is given, whose environment names that X display: other tests run the
 // tool at the same time, each on a display of its own.

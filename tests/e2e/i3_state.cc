@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace e2e {
@@ -49,6 +50,11 @@ void collect(element node, const std::string& workspace, const std::string& pare
 
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
   return out << r.width << "x" << r.height << " at " << r.x << "," << r.y;
+}
+
+bool nearDock(const Rect& r, const Rect& dock) {
+  return r.x == dock.x && r.y == dock.y && std::abs(r.width - dock.width) < kCellWidth &&
+         std::abs(r.height - dock.height) < kCellHeight;
 }
 
 std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark) {

@@ -44,6 +44,20 @@ struct Workspace {
   std::string output;
 };
 
+// i3 honours a terminal's size increments and rounds its size to whole
+// character cells (title bar and border included in the rect, so the rest
+// need not be a multiple). xterm's cell here is 6x13 px: the "fixed" font,
+// and the same size for the built-in font it falls back to when no X fonts
+// are installed.
+inline constexpr int64_t kCellWidth = 6;
+inline constexpr int64_t kCellHeight = 13;
+
+// Whether `r` stands at the top-left corner of `dock`, with its size but for
+// the rounding to cells. A launch takes a step off a window that came out
+// taller than asked; a press that docks it again does not, so there it may be
+// a little taller as well as a little shorter.
+bool nearDock(const Rect& r, const Rect& dock);
+
 // The windows that bear `mark` among their marks.
 std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark);
 

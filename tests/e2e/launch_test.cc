@@ -11,15 +11,11 @@
 namespace e2e {
 namespace {
 
-// i3 honours a terminal's size increments and rounds its size down to a whole
-// number of character cells (title bar and border included in the rect, so
-// the rest need not be a multiple). xterm's cell here is 6x13 px: the "fixed"
-// font, and the same size for the built-in font it falls back to when no X
-// fonts are installed. So a window may be narrower than asked by 0 to 5 px
-// and lower by 0 to 12 px, never larger, and never off by a whole cell: a
-// whole cell short would be a wrong size, not rounding.
-constexpr int64_t kCellWidth = 6;
-constexpr int64_t kCellHeight = 13;
+// i3 rounds a terminal's size down to whole character cells (kCellWidth x
+// kCellHeight), and a launch takes a step off a window that came out taller.
+// So a window may be narrower than asked by 0 to 5 px and lower by 0 to 12
+// px, never larger, and never off by a whole cell: a whole cell short would
+// be a wrong size, not rounding.
 
 const Screen kOneScreen{};
 // A second output to the right of the first and lower down, so that the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 
 #include "children.h"
 #include "session.h"
+#include "watchdog.h"
 
 namespace {
 
@@ -32,8 +34,15 @@ struct Watch {
   std::condition_variable cv;
   bool armed = false;
   std::string test;
+  std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point deadline;
 };
+
+// The one watch, for the listener and for raiseTestBound.
+Watch& theWatch() {
+  static Watch* w = new Watch;
+  return *w;
+}
 
 [[noreturn]] void watch(Watch& w) {
   std::unique_lock lock(w.mu);
@@ -54,27 +63,34 @@ struct Watch {
 
 class Watchdog : public testing::EmptyTestEventListener {
  public:
-  Watchdog() { std::thread([w = w_] { watch(*w); }).detach(); }
+  Watchdog() { std::thread([] { watch(theWatch()); }).detach(); }
 
   void OnTestStart(const testing::TestInfo& test) override {
-    std::lock_guard lock(w_->mu);
-    w_->test = std::string(test.test_suite_name()) + "." + test.name();
-    w_->deadline = std::chrono::steady_clock::now() + testBound();
-    w_->armed = true;
-    w_->cv.notify_all();
+    Watch& w = theWatch();
+    std::lock_guard lock(w.mu);
+    w.test = std::string(test.test_suite_name()) + "." + test.name();
+    w.start = std::chrono::steady_clock::now();
+    w.deadline = w.start + testBound();
+    w.armed = true;
+    w.cv.notify_all();
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
-    std::lock_guard lock(w_->mu);
-    w_->armed = false;
-    w_->cv.notify_all();
+    Watch& w = theWatch();
+    std::lock_guard lock(w.mu);
+    w.armed = false;
+    w.cv.notify_all();
   }
-
- private:
-  Watch* w_ = new Watch;
 };
 
 }  // namespace
+
+void e2e::raiseTestBound(std::chrono::seconds bound) {
+  Watch& w = theWatch();
+  std::lock_guard lock(w.mu);
+  w.deadline = std::max(w.deadline, w.start + bound);
+  w.cv.notify_all();
+}
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

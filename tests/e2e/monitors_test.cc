@@ -10,13 +10,6 @@
 namespace e2e {
 namespace {
 
-// xterm's character cell (see launch_test.cc): i3 rounds a terminal's size
-// to whole cells. A launch takes a step off a window that came out taller
-// than asked; a press that docks it again does not, so there it may be a
-// little taller as well as a little shorter.
-constexpr int64_t kCellWidth = 6;
-constexpr int64_t kCellHeight = 13;
-
 // Workspace 1 on the first output, 2 on the smaller second one.
 const Screen kTwoMonitors{.size = "2080x800", .fakeOutputs = "1280x800+0+0,800x600+1280+0"};
 
@@ -38,14 +31,10 @@ const Edge kEdges[] = {
 
 void PrintTo(const Edge& c, std::ostream* out) { *out << c.name; }
 
-// At the dock's corner, and its size but for the rounding to cells.
 void expectDocked(const Window& w, const Rect& dock, const std::string& workspace, const char* when) {
   SCOPED_TRACE(when);
   EXPECT_EQ(w.workspace, workspace);
-  EXPECT_EQ(w.rect.x, dock.x) << w.rect;
-  EXPECT_EQ(w.rect.y, dock.y) << w.rect;
-  EXPECT_LT(std::abs(w.rect.width - dock.width), kCellWidth) << w.rect;
-  EXPECT_LT(std::abs(w.rect.height - dock.height), kCellHeight) << w.rect;
+  EXPECT_TRUE(nearDock(w.rect, dock)) << w.rect << ", the dock " << dock;
 }
 
 class Monitors : public testing::TestWithParam<Edge> {};

@@ -2,19 +2,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
+#include <string_view>
 
 #ifndef I3SWOOP_BINARY
 #error "I3SWOOP_BINARY must name the built tool"
@@ -62,6 +65,64 @@ std::string readDisplay(int fd) {
   return ":" + number;
 }
 
+// A connection of the test's own to i3, for what i3-msg cannot wait for.
+// i3's framing: "i3-ipc", the payload's length and the message type (32 bits
+// each, in the machine's order), then the payload.
+class I3Connection {
+ public:
+  static constexpr uint32_t kSubscribe = 2;
+  static constexpr size_t kHeaderSize = 14;
+
+  explicit I3Connection(const std::string& socketPath) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof addr.sun_path) throw std::runtime_error("socket path too long");
+    std::memcpy(addr.sun_path, socketPath.data(), socketPath.size());
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      std::string reason = std::strerror(errno);
+      if (fd_ >= 0) ::close(fd_);
+      throw std::runtime_error("cannot connect to " + socketPath + ": " + reason);
+    }
+  }
+  ~I3Connection() { ::close(fd_); }
+  I3Connection(const I3Connection&) = delete;
+  I3Connection& operator=(const I3Connection&) = delete;
+
+  void send(uint32_t type, std::string_view payload) {
+    auto length = static_cast<uint32_t>(payload.size());
+    std::string message = "i3-ipc";
+    message.append(reinterpret_cast<const char*>(&length), 4);
+    message.append(reinterpret_cast<const char*>(&type), 4);
+    message.append(payload);
+    if (::send(fd_, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size())) {
+      throw std::runtime_error(std::string("cannot write to i3: ") + std::strerror(errno));
+    }
+  }
+
+  // Reads until `received` holds `bytes` bytes, or with no count until i3
+  // closes the connection; false when the deadline comes first.
+  bool readUntil(std::string& received, std::optional<size_t> bytes, std::chrono::steady_clock::time_point deadline) {
+    while (!bytes || received.size() < *bytes) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms) return false;
+      pollfd p{fd_, POLLIN, 0};
+      int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return false;
+      if (ready == 0) continue;
+      char buf[4096];
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return !bytes;  // the end, or a reset, of the stream
+      received.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ToolRun& run) {
@@ -106,6 +167,9 @@ void Session::up(const Screen& screen, bool withI3) {
          << "font pango:monospace 8\n"
          << "ipc-socket " << socketPath() << "\n";
   if (!screen.fakeOutputs.empty()) config << "fake-outputs " << screen.fakeOutputs << "\n";
+  for (const auto& [workspace, output] : screen.workspaceOutputs) {
+    config << "workspace " << workspace << " output " << output << "\n";
+  }
   config.close();
 
   // i3 starts with no I3SOCK, as from a display manager, and sets its own.
@@ -113,21 +177,22 @@ void Session::up(const Screen& screen, bool withI3) {
                     .env = envWith(bindingEnv(), "I3SOCK", ""),
                     .stdoutPath = dir_ + "/i3.log",
                     .stderrPath = dir_ + "/i3.log"});
-  const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-  for (;;) {
+  bool up = eventually([&] {
     if (waitFor(i3_, 0ms)) {
       i3_ = -1;
       throw std::runtime_error("i3 exited at start:\n" + readFile(dir_ + "/i3.log"));
     }
-    try {
-      i3msg({"-t", "get_version"});
-      return;
-    } catch (const std::runtime_error&) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        throw std::runtime_error("i3 did not answer:\n" + readFile(dir_ + "/i3.log"));
-      }
-      std::this_thread::sleep_for(20ms);
-    }
+    return answers();
+  }, kStartBound);
+  if (!up) throw std::runtime_error("i3 did not answer:\n" + readFile(dir_ + "/i3.log"));
+}
+
+bool Session::answers() {
+  try {
+    i3msg({"-t", "get_version"});
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
   }
 }
 
@@ -202,11 +267,37 @@ Workspace Session::focusedWorkspace() {
 }
 
 void Session::openXterm(const std::string& windowClass) {
+  const size_t before = ofClass(windows(), windowClass).size();
   start(Spawn{.argv = {"xterm", "-class", windowClass}, .env = bindingEnv()});
-  if (!eventually([&] { return !ofClass(windows(), windowClass).empty(); }, kStartBound)) {
-    throw std::runtime_error("no " + windowClass + " window");
+  if (!eventually([&] { return ofClass(windows(), windowClass).size() > before; }, kStartBound)) {
+    throw std::runtime_error("no new " + windowClass + " window");
   }
 }
+
+void Session::restartI3() {
+  // Right after its reply to "restart" the old i3 still answers requests.
+  // It announces its end with a shutdown event and closes every connection
+  // before it executes itself again: a connection subscribed to that event
+  // sees the end of its stream once the old i3 has gone.
+  I3Connection events(socketPath());
+  events.send(I3Connection::kSubscribe, R"(["shutdown"])");
+  const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+  std::string received;
+  if (!events.readUntil(received, I3Connection::kHeaderSize, deadline)) {
+    throw std::runtime_error("i3 did not answer the subscription");
+  }
+
+  // The reply to the restart itself may never come.
+  pid_t restart = start(Spawn{.argv = {"i3-msg", "-s", socketPath(), "restart"}});
+  bool closed = events.readUntil(received, std::nullopt, deadline);
+  if (!waitFor(restart, kQueryBound)) end(restart);
+  if (!closed) throw std::runtime_error("i3 did not close its connections to restart");
+  if (!eventually([&] { return answers(); }, kStartBound)) {
+    throw std::runtime_error("i3 did not come back after its restart:\n" + readFile(dir_ + "/i3.log"));
+  }
+}
+
+void Session::reapEnded() { e2e::reapEnded({xvfb_, i3_}); }
 
 void Session::killI3(int signal) {
   ::kill(i3_, signal);

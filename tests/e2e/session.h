@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "children.h"
@@ -20,6 +21,10 @@ struct Screen {
   // i3's fake-outputs directive ("" for the one real screen), e.g.
   // "1280x800+0+0,800x600+1280+200".
   std::string fakeOutputs;
+  // Workspaces tied to outputs, as i3's "workspace N output NAME" lines:
+  // {"3", "fake-0"} keeps workspace 3 on the first fake output wherever it
+  // is focused from. i3 names fake outputs fake-0, fake-1, ...
+  std::vector<std::pair<std::string, std::string>> workspaceOutputs = {};
 };
 
 // How one run of the tool ended.
@@ -77,8 +82,17 @@ class Session {
   std::vector<Workspace> workspaces() { return workspacesOf(i3msg({"-t", "get_workspaces"})); }
   Workspace focusedWorkspace();
 
-  // Opens an xterm of the given class and waits until i3 manages its window.
+  // Opens an xterm of the given class and waits until i3 manages its window
+  // (one more window of that class than before).
   void openXterm(const std::string& windowClass);
+
+  // Restarts i3 in place, as its own restart key does, and returns once the
+  // new i3 answers. Throws when it does not come back within its bound.
+  void restartI3();
+
+  // Reaps the programs that have ended (not Xvfb or i3): a long test
+  // outlives many of them, and they were adopted by this process.
+  void reapEnded();
 
   // Kills i3 with `signal`, leaving the X server (and i3's socket file and
   // its socket-path property on the root window) behind.
@@ -86,6 +100,7 @@ class Session {
 
  private:
   void up(const Screen& screen, bool withI3);
+  bool answers();  // i3 answers a request
   void down();
   std::string file(const std::string& name);
 

@@ -1,0 +1,509 @@
+// A random walk over a real desktop: two monitors of different sizes, two
+// drop-downs, and a user who presses their keys (now and then several at the
+// same moment), switches workspaces, drags and resizes the drop-downs, closes
+// them or has their programs end, opens and closes ordinary windows and
+// restarts i3. Each behaviour has a test of its own; the walk looks for the
+// faults that live between them. After every step, what i3 itself reports
+// must be what a small model of the desktop expects.
+//
+// A seed chooses the walk: I3SWOOP_WALK_SEED and I3SWOOP_WALK_STEPS (CI runs
+// kCiSeed for kCiSteps). Each step draws from a generator of its own, seeded
+// with the walk's seed and the step's number, so that a step that is drawn
+// again (it did not fit the desktop) leaves the later steps as they were.
+// Presses at the same moment meet or follow one another as the machine has
+// them, so a replay may part from the walk it replays after one of those. On
+// a failure the test prints the seed and every step so far.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "session.h"
+#include "watchdog.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint64_t kCiSeed = 12;
+constexpr int kCiSteps = 500;
+// For the watchdog only: a healthy step takes a tenth of a second or less.
+constexpr auto kStepAllowance = 1s;
+
+// Workspaces 1 and 3 on the first output, 2 and 4 on the second, smaller one.
+const Screen kDesktop{.size = "2080x800",
+                      .fakeOutputs = "1280x800+0+0,800x600+1280+0",
+                      .workspaceOutputs = {{"1", "fake-0"}, {"3", "fake-0"}, {"2", "fake-1"}, {"4", "fake-1"}}};
+const char* const kWorkspaces[] = {"1", "2", "3", "4"};
+
+struct Output {
+  std::string name;
+  Rect rect;
+};
+const Output kOutputs[] = {{"fake-0", {0, 0, 1280, 800}}, {"fake-1", {1280, 0, 800, 600}}};
+
+struct DropDown {
+  std::string name;         // in the log
+  std::string mark;         // as i3 reports it
+  std::string windowClass;  // of its program's window
+  std::vector<std::string> options;
+  Rect dock[2];  // on each output, worked out by hand as in monitors_test.cc
+};
+const DropDown kDropDowns[] = {
+    {"top", "i3swoop", "DropTop", {"-p", "top", "-H", "0.3"}, {{0, 0, 1280, 240}, {1280, 0, 800, 180}}},
+    {"right", "i3swoopb", "DropRight", {"-m", "b", "-p", "right", "-H", "0.4"}, {{768, 0, 512, 800}, {1760, 0, 320, 600}}},
+};
+
+// The ordinary windows the walk opens, a few at the most.
+constexpr const char* kTiledClass = "Tiled";
+constexpr size_t kMostTiled = 4;
+
+// What the walk expects of one drop-down.
+struct Expected {
+  bool exists = false;
+  std::string shownOn = "";  // its workspace; "" while hidden
+  // The output at whose dock corner it stands; -1 once dragged away. A press
+  // that shows it on a workspace of another output docks it again, and so
+  // does one that finds it larger than the workspace.
+  int dockedOn = -1;
+  // The size a hand resize gave it, until it is docked again.
+  std::optional<Rect> handSize = std::nullopt;
+};
+
+// One press on `workspace` (of `output`), as the tool is meant to behave.
+Expected afterPress(Expected e, const std::string& workspace, int output) {
+  if (!e.exists) return {.exists = true, .shownOn = workspace, .dockedOn = output};  // launched, docked
+  if (e.shownOn == workspace) {
+    e.shownOn = "";  // hidden
+    return e;
+  }
+  const Rect& area = kOutputs[output].rect;  // a workspace covers its output
+  const bool fits = !e.handSize || (e.handSize->width <= area.width && e.handSize->height <= area.height);
+  if (e.dockedOn != output || !fits) e.handSize.reset();  // docked again
+  e.shownOn = workspace;
+  e.dockedOn = output;
+  return e;
+}
+
+enum Kind { Press, PressesAtOnce, BothAtOnce, Focus, Close, EndProgram, Drag, Resize, OpenTiled, CloseTiled, Restart };
+struct KindOfStep {
+  const char* name;
+  int weight;
+};
+// Indexed by Kind. Presses are the most common, as on a real desktop.
+const KindOfStep kKinds[] = {
+    {"press", 30},            // one press for one drop-down
+    {"presses at once", 8},   // two to four for one drop-down: a held key
+    {"both at once", 10},     // one for each drop-down
+    {"focus", 16},            // another workspace, maybe on the other output
+    {"close", 4},             // a drop-down's window, as i3's kill key does
+    {"end program", 5},       // a drop-down's program ends by itself, or both do
+    {"drag", 12},             // a drop-down, by hand
+    {"resize", 10},           // a drop-down, by hand
+    {"open tiled", 6},        // an ordinary window
+    {"close tiled", 5},       //
+    {"restart", 5},           // i3 in place, between runs
+};
+
+int outputOf(const std::string& outputName) {
+  for (int i = 0; i < 2; ++i) {
+    if (kOutputs[i].name == outputName) return i;
+  }
+  throw std::runtime_error("an output the walk does not know: " + outputName);
+}
+
+// The stderr of a launch holds at most the tool's log lines about other
+// windows' events that came while it waited for its own.
+bool onlyEventLogLines(const std::string& err) {
+  static const std::regex line(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} change = \w+)");
+  std::istringstream lines(err);
+  for (std::string l; std::getline(lines, l);) {
+    if (!std::regex_match(l, line)) return false;
+  }
+  return true;
+}
+
+class Walk {
+ public:
+  Walk(Session& i3, uint64_t seed)
+      : i3_(i3), seed_(seed), env_(i3.bindingEnv()) {}
+
+  // Draws step `n`, takes it and checks the desktop after it; failures are
+  // gtest's.
+  void step(int n) {
+    std::seed_seq seq{static_cast<uint32_t>(seed_), static_cast<uint32_t>(seed_ >> 32), static_cast<uint32_t>(n)};
+    rng_.seed(seq);
+    workspaces_ = i3_.workspaces();
+    log_ << n << ": ";
+    Kind kind = draw();
+    ++counts_[kind];
+    take(kind);
+    log_ << "\n";
+    expectAsModelled();
+  }
+
+  std::string log() const { return log_.str(); }
+
+  std::string counts() const {
+    std::string out;
+    for (int k = 0; k < static_cast<int>(std::size(kKinds)); ++k) {
+      out += std::string(out.empty() ? "" : ", ") + kKinds[k].name + " " + std::to_string(counts_[k]);
+    }
+    return out;
+  }
+
+ private:
+  int uniform(int64_t low, int64_t high) { return static_cast<int>(std::uniform_int_distribution<int64_t>(low, high)(rng_)); }
+
+  // A kind of step that fits the desktop as it is, and the drop-down it is
+  // about where it is about one.
+  Kind draw() {
+    std::vector<int> weights;
+    for (const KindOfStep& k : kKinds) weights.push_back(k.weight);
+    std::discrete_distribution<int> kinds(weights.begin(), weights.end());
+    for (;;) {
+      auto kind = static_cast<Kind>(kinds(rng_));
+      dropDown_ = static_cast<size_t>(uniform(0, 1));
+      if (fits(kind)) return kind;
+    }
+  }
+
+  bool fits(Kind kind) const {
+    const Expected& e = model_[dropDown_];
+    switch (kind) {
+      case Close:  // a user closes, drags and resizes what they see
+      case Drag:
+      case Resize: return e.exists && visible(e.shownOn);
+      case EndProgram: return e.exists;  // the other one's too, if it exists
+      case OpenTiled: return tiled_ < kMostTiled;
+      case CloseTiled: return tiled_ > 0;
+      default: return true;
+    }
+  }
+
+  void take(Kind kind) {
+    log_ << kKinds[kind].name;
+    switch (kind) {
+      case Press: return press({dropDown_});
+      case PressesAtOnce: return press(std::vector<size_t>(static_cast<size_t>(uniform(2, 4)), dropDown_));
+      case BothAtOnce: return press(uniform(0, 1) ? std::vector<size_t>{0, 1} : std::vector<size_t>{1, 0});
+      case Focus: return focus();
+      case Close: return close();
+      case EndProgram: return endProgram();
+      case Drag: return drag();
+      case Resize: return resize();
+      case OpenTiled:
+        i3_.openXterm(kTiledClass);
+        ++tiled_;
+        return;
+      case CloseTiled: return closeTiled();
+      case Restart: return i3_.restartI3();
+    }
+  }
+
+  // Runs of the tool for the drop-downs in `who`, started as key presses
+  // that come together: up to a tenth of a second or so apart, as a
+  // repeating key, a double press or two keys pressed at once, so that a
+  // later press may come while an earlier run waits for its window.
+  void press(const std::vector<size_t>& who) {
+    const Workspace here = focused();
+    const int output = outputOf(here.output);
+    log_ << " on " << here.name;
+    std::vector<Session::Started> started;
+    for (size_t d : who) {
+      if (!started.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(uniform(0, 120)));
+      started.push_back(i3_.startSwoop(pressArgs(kDropDowns[d]), env_));
+    }
+    std::vector<ToolRun> runs;
+    for (const auto& s : started) runs.push_back(i3_.finish(s));
+    EXPECT_EQ(focused().name, here.name) << "a press took the focus to another workspace";
+
+    const auto windows = i3_.windows();
+    for (size_t d = 0; d < 2; ++d) {
+      const size_t presses = static_cast<size_t>(std::count(who.begin(), who.end(), d));
+      if (presses == 0) continue;
+      const DropDown& dd = kDropDowns[d];
+      expectRunsEnded(dd, who, runs, d);
+      // Presses at the same moment meet (the later ones do nothing) or come
+      // one after the other (each toggles), as the machine has them: one or
+      // more take effect. Only whether an odd or an even number did shows,
+      // and three toggles leave the window as one does.
+      Expected once = afterPress(model_[d], here.name, output);
+      Expected twice = afterPress(once, here.name, output);
+      const auto marked = withMark(windows, dd.mark);
+      const bool shownHere = marked.size() == 1 && marked[0].workspace == here.name;
+      const Expected outcome = presses > 1 && shownHere == !twice.shownOn.empty() ? twice : once;
+      log_ << "; " << dd.name << (presses > 1 ? " x" + std::to_string(presses) : "") << ": "
+           << (!model_[d].exists ? "launched, " : "") << (outcome.shownOn.empty() ? "hidden" : "shown");
+      model_[d] = outcome;
+      if (marked.size() == 1 && !outcome.shownOn.empty()) expectPlaced(dd, outcome, marked[0], output);
+    }
+  }
+
+  std::vector<std::string> pressArgs(const DropDown& d) {
+    // The program opens its window after a short delay of its own.
+    std::vector<std::string> args = d.options;
+    args.insert(args.end(), {"--", "sh", "-c",
+                             "sleep 0.0" + std::to_string(uniform(1, 9)) + "; exec xterm -class " + d.windowClass});
+    return args;
+  }
+
+  // Every run ends well: silent, but for the log lines of a launch.
+  void expectRunsEnded(const DropDown& d, const std::vector<size_t>& who, const std::vector<ToolRun>& runs, size_t index) {
+    int talked = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      if (who[i] != index) continue;
+      const ToolRun& run = runs[i];
+      EXPECT_FALSE(run.timedOut) << d.name << ": " << run;
+      EXPECT_EQ(run.exitStatus, 0) << d.name << ": " << run;
+      EXPECT_EQ(run.out, "") << d.name << ": " << run;
+      if (run.err.empty()) continue;
+      ++talked;
+      EXPECT_FALSE(model_[index].exists) << d.name << ": a toggle or a run that met another wrote: " << run;
+      EXPECT_TRUE(onlyEventLogLines(run.err)) << d.name << ": " << run;
+    }
+    EXPECT_LE(talked, 1) << d.name << ": more than one run launched";
+  }
+
+  // Shown by a press: at the dock's corner, and at the dock's size unless a
+  // hand resize gave it another since it was docked.
+  void expectPlaced(const DropDown& d, const Expected& e, const Window& w, int output) {
+    const Rect& dock = d.dock[output];
+    if (!e.handSize) {
+      EXPECT_TRUE(nearDock(w.rect, dock)) << d.name << " " << w.rect << ", the dock " << dock;
+      return;
+    }
+    EXPECT_EQ(w.rect, (Rect{dock.x, dock.y, e.handSize->width, e.handSize->height}))
+        << d.name << " stands at its dock, resized by hand";
+  }
+
+  void focus() {
+    std::string from = focused().name;
+    std::string to;
+    do to = kWorkspaces[uniform(0, 3)];
+    while (to == from);
+    log_ << " " << to;
+    i3_.i3msg({"workspace", to});
+    EXPECT_EQ(focused().name, to);
+  }
+
+  // The user closes the window, as i3's kill key does.
+  void close() {
+    const DropDown& d = kDropDowns[dropDown_];
+    log_ << " " << d.name;
+    i3_.i3msg({criterion(d) + " kill"});
+    expectGone(dropDown_);
+  }
+
+  // The program ends by itself, as when its user types "exit"; now and then
+  // both drop-downs' programs end together, as the windows of a terminal
+  // server do when it goes, and the next presses launch both anew.
+  void endProgram() {
+    std::vector<size_t> ending = {dropDown_};
+    if (model_[1 - dropDown_].exists && uniform(0, 2) == 0) ending.push_back(1 - dropDown_);
+    for (size_t d : ending) {
+      log_ << " " << kDropDowns[d].name;
+      auto programs = processesWith(kDropDowns[d].windowClass, i3_.display());
+      ASSERT_EQ(programs.size(), 1u) << kDropDowns[d].name << ": its programs";
+      ::kill(programs[0], SIGTERM);
+    }
+    for (size_t d : ending) expectGone(d);
+  }
+
+  void expectGone(size_t d) {
+    const DropDown& dd = kDropDowns[d];
+    EXPECT_TRUE(eventually([&] {
+      return ofClass(i3_.windows(), dd.windowClass).empty() && processesWith(dd.windowClass, i3_.display()).empty();
+    })) << dd.name << " is still there";
+    i3_.reapEnded();
+    model_[d] = Expected{};
+  }
+
+  // As a user drags it with the mouse: it takes the focus, and where its
+  // centre lands on another output, i3 moves it to that output's visible
+  // workspace, and the focus with it. It goes anywhere on an output, or now
+  // and then straight down or sideways, keeping its column or its row (and
+  // so one coordinate of its dock's corner).
+  void drag() {
+    const DropDown& d = kDropDowns[dropDown_];
+    const Rect from = marked(d).rect;
+    const int to = uniform(0, 1);
+    const Rect& area = kOutputs[to].rect;
+    auto centreOnIt = [&](int64_t x, int64_t y) {
+      int64_t cx = x + from.width / 2, cy = y + from.height / 2;
+      return cx >= area.x + 40 && cx <= area.x + area.width - 40 && cy >= area.y + 40 && cy <= area.y + area.height - 40;
+    };
+    int64_t x = uniform(area.x + 40, area.x + area.width - 40) - from.width / 2;
+    int64_t y = uniform(area.y + 40, area.y + area.height - 40) - from.height / 2;
+    switch (uniform(0, 2)) {
+      case 1: if (centreOnIt(from.x, y)) x = from.x; break;
+      case 2: if (centreOnIt(x, from.y)) y = from.y; break;
+    }
+    // Never onto a dock's corner: there it would stand docked.
+    for (const DropDown& other : kDropDowns) {
+      for (const Rect& dock : other.dock) x += x == dock.x && y == dock.y;
+    }
+    log_ << " " << d.name << " to " << x << "," << y;
+    i3_.i3msg({criterion(d) + " focus, move position " + std::to_string(x) + " px " + std::to_string(y) + " px"});
+    Expected& e = model_[dropDown_];
+    e.shownOn = visibleOn(to);
+    e.dockedOn = -1;
+    const Window now = marked(d);
+    EXPECT_EQ(now.rect.x, x) << d.name << " " << now.rect;
+    EXPECT_EQ(now.rect.y, y) << d.name << " " << now.rect;
+  }
+
+  // As a user drags its border: the top-left corner stays, and so does its
+  // workspace, wherever its centre comes to lie. Now and then it comes out
+  // wider than its output, reaching onto the next one or off the screen.
+  void resize() {
+    const DropDown& d = kDropDowns[dropDown_];
+    const Window w = marked(d);
+    Expected& e = model_[dropDown_];
+    const Rect& area = kOutputs[outputOf(outputOfWorkspace(e.shownOn))].rect;
+    int width = uniform(150, area.width + 100);
+    int height = uniform(100, area.height - 40);
+    log_ << " " << d.name << " to " << width << "x" << height;
+    i3_.i3msg({criterion(d) + " focus, resize set " + std::to_string(width) + " px " + std::to_string(height) + " px"});
+    const Window now = marked(d);
+    EXPECT_EQ(now.rect.x, w.rect.x) << d.name << " " << now.rect;
+    EXPECT_EQ(now.rect.y, w.rect.y) << d.name << " " << now.rect;
+    e.handSize = now.rect;
+  }
+
+  void closeTiled() {
+    const auto windows = ofClass(i3_.windows(), kTiledClass);
+    ASSERT_EQ(windows.size(), tiled_);
+    const Window& w = windows[static_cast<size_t>(uniform(0, static_cast<int64_t>(tiled_) - 1))];
+    i3_.i3msg({"[con_id=" + std::to_string(w.id) + "] kill"});
+    --tiled_;
+    EXPECT_TRUE(eventually([&] {
+      return ofClass(i3_.windows(), kTiledClass).size() == tiled_ &&
+             processesWith(kTiledClass, i3_.display()).size() == tiled_;
+    })) << "the tiled window is still there";
+    i3_.reapEnded();
+  }
+
+  // What holds after every step, read from i3's tree: each drop-down's mark
+  // on its own program's window, in the scratchpad, where the model has it;
+  // no window or program beyond those the walk knows of; no run of the tool
+  // still going.
+  void expectAsModelled() {
+    const auto windows = i3_.windows();
+    size_t expectedWindows = tiled_;
+    size_t marks = 0;
+    for (size_t d = 0; d < 2; ++d) {
+      const DropDown& dd = kDropDowns[d];
+      const Expected& e = model_[d];
+      const auto marked = withMark(windows, dd.mark);
+      EXPECT_EQ(marked.size(), e.exists ? 1u : 0u) << "windows marked " << dd.mark;
+      EXPECT_EQ(ofClass(windows, dd.windowClass).size(), e.exists ? 1u : 0u) << dd.name << "'s program's windows";
+      EXPECT_EQ(processesWith(dd.windowClass, i3_.display()).size(), e.exists ? 1u : 0u) << dd.name << "'s programs";
+      expectedWindows += e.exists;
+      if (marked.size() != 1) continue;
+      const Window& w = marked[0];
+      EXPECT_EQ(w.windowClass, dd.windowClass) << dd.mark << " on another program's window";
+      EXPECT_TRUE(w.inScratchpad()) << dd.name;
+      EXPECT_EQ(w.workspace, e.shownOn.empty() ? "__i3_scratch" : e.shownOn) << dd.name;
+    }
+    for (const Window& w : windows) marks += w.marks.size();
+    EXPECT_EQ(marks, expectedWindows - tiled_) << "marks beyond the drop-downs' own";
+    EXPECT_EQ(ofClass(windows, kTiledClass).size(), tiled_);
+    EXPECT_EQ(windows.size(), expectedWindows) << "a window beyond the drop-downs and the tiled ones";
+    EXPECT_EQ(processesWith(kTiledClass, i3_.display()).size(), tiled_);
+    EXPECT_EQ(processesWith(I3SWOOP_BINARY, i3_.display()), std::vector<pid_t>{}) << "a run is still going";
+  }
+
+  Window marked(const DropDown& d) {
+    auto found = withMark(i3_.windows(), d.mark);
+    if (found.size() != 1) throw std::runtime_error("no one window marked " + d.mark);
+    return found[0];
+  }
+
+  static std::string criterion(const DropDown& d) { return "[con_mark=\"^" + d.mark + "$\"]"; }
+
+  Workspace focused() {
+    for (const Workspace& w : i3_.workspaces()) {
+      if (w.focused) return w;
+    }
+    throw std::runtime_error("no focused workspace");
+  }
+
+  bool visible(const std::string& workspace) const {
+    return std::any_of(workspaces_.begin(), workspaces_.end(),
+                       [&](const Workspace& w) { return w.name == workspace && w.visible; });
+  }
+
+  std::string visibleOn(int output) const {
+    for (const Workspace& w : workspaces_) {
+      if (w.visible && w.output == kOutputs[output].name) return w.name;
+    }
+    throw std::runtime_error("no visible workspace on " + kOutputs[output].name);
+  }
+
+  std::string outputOfWorkspace(const std::string& workspace) const {
+    for (const Workspace& w : workspaces_) {
+      if (w.name == workspace) return w.output;
+    }
+    throw std::runtime_error("no workspace " + workspace);
+  }
+
+  Session& i3_;
+  const uint64_t seed_;
+  const Env env_;  // a key binding's: I3SOCK names i3's socket
+  std::mt19937_64 rng_;
+  std::vector<Workspace> workspaces_;  // as the step found them
+  size_t dropDown_ = 0;                // the one the step is about
+  Expected model_[2];
+  size_t tiled_ = 0;
+  std::ostringstream log_;
+  int counts_[std::size(kKinds)] = {};
+};
+
+uint64_t fromEnv(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::stoull(text) : fallback;
+}
+
+TEST(Walk, ADesktopUsedAtRandomStaysAsItsUserExpects) {
+  const uint64_t seed = fromEnv("I3SWOOP_WALK_SEED", kCiSeed);
+  const int steps = static_cast<int>(fromEnv("I3SWOOP_WALK_STEPS", kCiSteps));
+  raiseTestBound(60s + steps * kStepAllowance);
+  Session i3(kDesktop);
+  Walk walk(i3, seed);
+
+  const auto start = std::chrono::steady_clock::now();
+  int n = 1;
+  for (; n <= steps && !HasFailure(); ++n) {
+    SCOPED_TRACE("step " + std::to_string(n));
+    try {
+      walk.step(n);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (HasFailure()) {
+    std::cout << "the walk so far:\n" << walk.log();
+    ADD_FAILURE() << "the walk with seed " << seed << " failed at step " << n - 1 << "; replay it with I3SWOOP_WALK_SEED="
+                  << seed << " I3SWOOP_WALK_STEPS=" << n - 1;
+    return;
+  }
+  std::cout << "walk with seed " << seed << ": " << steps << " steps in " << took.count() << " s\n"
+            << walk.counts() << "\n";
+}
+
+}  // namespace
+}  // namespace e2e
