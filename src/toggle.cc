@@ -30,11 +30,13 @@ namespace {
 // next, hours later and from any program.
 std::chrono::seconds windowBound() {
   constexpr std::chrono::seconds kDefault{60};
+  // A day at most, so that the deadline cannot overflow the clock.
+  constexpr long kLongest = 24 * 60 * 60;
   const char* text = std::getenv("I3SWOOP_WINDOW_SECONDS");  // a testing aid
   if (text == nullptr) return kDefault;
   char* end;
   long seconds = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || seconds <= 0) return kDefault;
+  if (end == text || *end != '\0' || seconds <= 0 || seconds > kLongest) return kDefault;
   return std::chrono::seconds(seconds);
 }
 
