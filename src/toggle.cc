@@ -67,10 +67,11 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
 // altogether. So when the press will show the window somewhere it does not
 // stand docked, the dock for the focused workspace comes with it.
 std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, int64_t pos, double ratio) {
-  const ipc::I3Node* here = focusedWorkspace(root);
+  // The cheap tests first: only then is the tree walked for the focus.
   const ipc::I3Node* there = workspaceOf(window);
-  if (here == nullptr || there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
-  if (there == here) return std::nullopt;  // shown here: the press hides it
+  if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
+  const ipc::I3Node* here = focusedWorkspace(root);
+  if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
   auto dock = dockRect(here->Rect, pos, ratio);
   if (!dock) return std::nullopt;
   const ipc::Rect& now = window.Rect;
