@@ -9,17 +9,18 @@
 #include "ipc/socket.h"
 #include "ipc/workspaces.h"
 #include "position.h"
+#include "settings.h"
 
 struct con {
   ipc::IPCSocket* socket;  // never closed: it lives until the process ends
 
-  // Shows or hides the window marked "i3swoop" + mark, or launches cmds and
-  // places its first window. Any failure ends the run itself.
-  void toggleSwoop(int64_t pos, const std::string& mark, double ratio, const std::vector<std::string>& cmds);
+  // Shows or hides the window marked with the settings' mark name, or
+  // launches their cmds and places its first window. Any failure ends the run itself.
+  void toggleSwoop(const Settings& settings);
 
-  // Sizes the marked window to `ratio` of the focused workspace, docks it at
-  // `pos`, moves it to the scratchpad and shows it.
-  void position(const std::string& mark, int64_t pos, double ratio);
+  // Sizes the marked window to the settings' ratio of the focused workspace,
+  // docks it at their pos, moves it to the scratchpad and shows it.
+  void position(const Settings& settings);
 
   // The focused workspace, or an all-zero one when none is focused.
   ipc::Workspace getCurrentWorkspace();

@@ -40,11 +40,11 @@ ipc::Workspace con::getCurrentWorkspace() {
   return {};
 }
 
-void con::position(const std::string& mark, int64_t pos, double ratio) {
-  auto dock = dockRect(getCurrentWorkspace().Rect, pos, ratio);
+void con::position(const Settings& settings) {
+  auto dock = dockRect(getCurrentWorkspace().Rect, settings.pos, settings.ratio);
   if (!dock) fatalStop("unsupported position");
 
-  std::string criterion = markCriterion(markName(mark));
+  std::string criterion = markCriterion(markName(settings.mark));
   sendUntilAccepted(*socket, criterion + ", \n\t\t\t" + resizeAndMove(*dock, ",\n\t\t\t") +
                                  ",\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show");
 
@@ -52,7 +52,7 @@ void con::position(const std::string& mark, int64_t pos, double ratio) {
   // on a minimum and come out taller than asked: take one step off those.
   auto tree = ipc::GetTree(*socket);
   if (!tree) fatalStop(tree.error().text);
-  const ipc::I3Node* window = (*tree)->FindMarked(markName(mark));
+  const ipc::I3Node* window = (*tree)->FindMarked(markName(settings.mark));
   if (window == nullptr) return;  // closed meanwhile: nothing left to shrink
   if (dock->Height < window->Rect.Height) sendUntilAccepted(*socket, criterion + " resize shrink height");
 }

@@ -83,7 +83,9 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio) { con{socket.get()}.position(mark, pos, ratio); }
+  void position(const std::string& mark, int64_t pos, double ratio) {
+    con{socket.get()}.position({.pos = pos, .mark = mark, .ratio = ratio, .cmds = {"xterm"}});
+  }
 
   std::vector<int32_t> types() const {
     std::vector<int32_t> out;

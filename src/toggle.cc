@@ -66,13 +66,13 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
 // shown on another monitor, that is off its edge or off the monitor
 // altogether. So when the press will show the window somewhere it does not
 // stand docked, the dock for the focused workspace comes with it.
-std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, int64_t pos, double ratio) {
+std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
   // The cheap tests first: only then is the tree walked for the focus.
   const ipc::I3Node* there = workspaceOf(window);
   if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
   const ipc::I3Node* here = focusedWorkspace(root);
   if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
-  auto dock = dockRect(here->Rect, pos, ratio);
+  auto dock = dockRect(here->Rect, settings.pos, settings.ratio);
   if (!dock) return std::nullopt;
   const ipc::Rect& now = window.Rect;
   // Only the corner and the bounds count: terminals round their size to
@@ -92,9 +92,7 @@ enum class Outcome { Pending, WindowTaken, ProgramFailed, TimedOut };
 struct WindowWait {
   std::shared_ptr<Channel<ipc::Event>> events;
   con target;
-  std::string mark;
-  int64_t pos;
-  double ratio;
+  Settings settings;
   Turn launchTurn;        // ended once the window is taken
   WaitCounter counter{};  // readiness, then completion
   std::atomic<Outcome> outcome{Outcome::Pending};
@@ -122,13 +120,13 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     // Too late: the run is being stopped, and the window is left alone.
     if (!wait->settle(Outcome::WindowTaken)) return;
     std::string command =
-        "[con_id=" + std::to_string(window->Container.ID) + "], mark " + i3Quote(markName(wait->mark));
+        "[con_id=" + std::to_string(window->Container.ID) + "], mark " + i3Quote(markName(wait->settings.mark));
     // i3's verdict is not looked at: the placement finds out whether the mark holds.
     if (auto error = ipc::Command(*wait->target.socket, command).error) fatalStop(error->text);
     wait->launchTurn.end();
     break;
   }
-  wait->target.position(wait->mark, wait->pos, wait->ratio);
+  wait->target.position(wait->settings);
   wait->counter.done();
 }
 
@@ -144,24 +142,25 @@ void watchProgram(pid_t pid, const std::string& program, const std::shared_ptr<W
 
 }  // namespace
 
-void con::toggleSwoop(int64_t pos, const std::string& mark, double ratio, const std::vector<std::string>& cmds) {
+void con::toggleSwoop(const Settings& settings) {
+  const std::string mark = markName(settings.mark);
   Turns turns(socket->path, std::getenv("XDG_RUNTIME_DIR"));
   // Another run for this mark is under way (a held key, a double press):
   // this one has nothing to add.
-  auto markTurn = turns.forMark(markName(mark));
+  auto markTurn = turns.forMark(mark);
   if (!markTurn) return;
 
   auto tree = ipc::GetTree(*socket);
   if (!tree) fatalStop(tree.error().text);
-  if (const ipc::I3Node* window = (*tree)->FindMarked(markName(mark))) {
+  if (const ipc::I3Node* window = (*tree)->FindMarked(mark)) {
     // i3 hides the window when it is shown and shows it when hidden.
-    std::string command = markCriterion(markName(mark)) + ", scratchpad show";
-    if (auto dock = redock(**tree, *window, pos, ratio)) command += ", " + resizeAndMove(*dock, ", ");
+    std::string command = markCriterion(mark) + ", scratchpad show";
+    if (auto dock = redock(**tree, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
     if (!ipc::Command(*socket, command).success) logLine("ERROR " + command);
     return;
   }
 
-  auto wait = std::make_shared<WindowWait>(nullptr, *this, mark, pos, ratio, turns.forLaunch());
+  auto wait = std::make_shared<WindowWait>(nullptr, *this, settings, turns.forLaunch());
   ipc::StartEventListener();
   auto events = ipc::Subscribe(ipc::I3WindowEvent);
   if (!events) fatalStop(events.error().text);
@@ -173,13 +172,13 @@ void con::toggleSwoop(int64_t pos, const std::string& mark, double ratio, const 
   // add(); the counter's wait() counts it either way.
   wait->counter.wait();
   wait->counter.add(1);
-  auto child = startDetached(cmds);
+  auto child = startDetached(settings.cmds);
   if (!child) fatalStop(child.error().text);
   auto bound = windowBound();
   auto deadline = std::chrono::steady_clock::now() + bound;
-  std::thread(watchProgram, *child, cmds.front(), wait).detach();
+  std::thread(watchProgram, *child, settings.cmds.front(), wait).detach();
   if (!wait->counter.waitUntil(deadline) && wait->settle(Outcome::TimedOut)) {
-    fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(cmds.front()));
+    fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
   }
   wait->counter.wait();
 }

@@ -1,0 +1,14 @@
+// What the command line settled for one run: which drop-down, where it
+// docks, and what to launch when it does not exist yet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Settings {
+  int64_t pos = 0;                // the position code of -p (TOP, BOTTOM, LEFT, RIGHT)
+  std::string mark;               // the -m suffix; the mark name is "i3swoop" + mark
+  double ratio = 0.25;            // -H: the window's share of the workspace across its edge
+  std::vector<std::string> cmds;  // the program to launch and its arguments, never empty
+};
