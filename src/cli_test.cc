@@ -39,7 +39,7 @@ enum class Pipes { Separate, Shared };
 Outcome runTool(const std::vector<std::string>& args, const std::string& extraPath, Pipes pipes = Pipes::Separate,
                 const std::string& program = "i3swoop") {
   const char* path = std::getenv("PATH");
-  testing_i3::ToolRun run({.args = args,
+  testing_i3::ChildRun run({.args = args,
                            .argv0 = program,
                            .inherit = false,
                            .env = {"PATH=" + extraPath + ":" + (path ? path : "/usr/bin:/bin")},

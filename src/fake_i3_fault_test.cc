@@ -37,7 +37,7 @@ using testing_i3::FakeI3;
 using testing_i3::frameAnnouncing;
 using testing_i3::readFile;
 using testing_i3::Request;
-using testing_i3::ToolRun;
+using testing_i3::ChildRun;
 using testing_i3::ToolStart;
 
 constexpr auto kBound = 10s;      // for anything the tool should finish
@@ -89,7 +89,7 @@ class Tool {
   // Starts the tool, in a new process group. The program it manages only
   // leaves a file behind to show that it was launched.
   void start() {
-    run_ = std::make_unique<ToolRun>(ToolStart{.args = {"--", "/bin/touch", launchedPath()},
+    run_ = std::make_unique<ChildRun>(ToolStart{.args = {"--", "/bin/touch", launchedPath()},
                                                .env = fake.environment(),
                                                .outPath = dir_ + "/stdout",
                                                .errPath = dir_ + "/stderr",
@@ -175,7 +175,7 @@ class Tool {
   bool ended() { return run_->ended(); }
 
   std::string dir_;
-  std::unique_ptr<ToolRun> run_;
+  std::unique_ptr<ChildRun> run_;
 };
 
 // The requests of an undisturbed run, in order.

@@ -35,7 +35,7 @@ using testing_i3::FakeI3;
 using testing_i3::logTexts;
 using testing_i3::readFile;
 using testing_i3::Request;
-using testing_i3::ToolRun;
+using testing_i3::ChildRun;
 using testing_i3::ToolStart;
 using namespace std::chrono_literals;
 
@@ -125,13 +125,13 @@ class Session {
     how.openFd = kLeakedFd;
     how.ignored = {SIGUSR1, SIGCHLD};
     how.blocked = {SIGUSR2};
-    runs_.push_back(std::make_unique<ToolRun>(how));
+    runs_.push_back(std::make_unique<ChildRun>(how));
   }
 
   // The exit status of run `run`, or -1 when it did not end in time (it is
   // killed).
   int finish(size_t run = 0) {
-    ToolRun& tool = *runs_.at(run);
+    ChildRun& tool = *runs_.at(run);
     int status = tool.wait(kBound);
     if (status == -1) tool.kill();
     return status;
@@ -196,7 +196,7 @@ class Session {
   std::string errPath(size_t run) const { return dir_ + "/stderr." + std::to_string(run); }
 
   std::string dir_;
-  std::vector<std::unique_ptr<ToolRun>> runs_;
+  std::vector<std::unique_ptr<ChildRun>> runs_;
 };
 
 // The criterion that selects exactly the mark "i3swoop" + suffix.

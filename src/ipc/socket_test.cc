@@ -262,7 +262,7 @@ std::string deafSocket(const std::string& path) {
 // runs in a child that has the fake's: the probe connects as the tool does,
 // sends the request (type, payload) when one is given, and reports.
 std::string dialledAsTheToolDoes(const FakeI3& i3, const std::vector<std::string>& request = {}) {
-  testing_i3::ToolRun probe({.args = request, .program = I3SWOOP_DIAL_PROBE, .env = i3.environment()});
+  testing_i3::ChildRun probe({.args = request, .program = I3SWOOP_DIAL_PROBE, .env = i3.environment()});
   EXPECT_EQ(probe.wait(10s), 0) << probe.err();
   return probe.out();
 }

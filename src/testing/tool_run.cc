@@ -82,7 +82,7 @@ int openOutput(const std::string& path, int pipeEnd) {
 
 }  // namespace
 
-ToolRun::ToolRun(const ToolStart& start) : start_(start) {
+ChildRun::ChildRun(const ToolStart& start) : start_(start) {
   std::vector<std::string> args = {start.argv0.empty() ? start.program : start.argv0};
   args.insert(args.end(), start.args.begin(), start.args.end());
   std::vector<std::string> env = environmentOf(start);
@@ -100,9 +100,9 @@ ToolRun::ToolRun(const ToolStart& start) : start_(start) {
   if (start.ownGroup) ::setpgid(pid_, pid_);
 }
 
-ToolRun::~ToolRun() { kill(); }
+ChildRun::~ChildRun() { kill(); }
 
-int ToolRun::wait(std::chrono::milliseconds bound) {
+int ChildRun::wait(std::chrono::milliseconds bound) {
   auto deadline = std::chrono::steady_clock::now() + bound;
   for (;;) {
     readPipes(std::chrono::milliseconds(5));
@@ -112,12 +112,12 @@ int ToolRun::wait(std::chrono::milliseconds bound) {
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
 }
 
-bool ToolRun::ended() {
+bool ChildRun::ended() {
   if (!reaped_) reaped_ = ::wait4(pid_, &status_, WNOHANG, &usage_) == pid_;
   return reaped_;
 }
 
-void ToolRun::kill() {
+void ChildRun::kill() {
   // A group can outlive its first process; a reaped process's number may
   // already be another's.
   if (start_.ownGroup) ::kill(-pid_, SIGKILL);
@@ -125,15 +125,15 @@ void ToolRun::kill() {
   if (!reaped_) reaped_ = ::wait4(pid_, &status_, 0, &usage_) == pid_;
 }
 
-std::string ToolRun::out() const { return start_.outPath.empty() ? out_ : readFile(start_.outPath); }
-std::string ToolRun::err() const {
+std::string ChildRun::out() const { return start_.outPath.empty() ? out_ : readFile(start_.outPath); }
+std::string ChildRun::err() const {
   if (start_.errOnOut) return "";
   return start_.errPath.empty() ? err_ : readFile(start_.errPath);
 }
 
 // Reads what the open pipes hold, waiting up to `timeout` for it; closes a
 // pipe at its end. Without pipes it only waits.
-void ToolRun::readPipes(std::chrono::milliseconds timeout) {
+void ChildRun::readPipes(std::chrono::milliseconds timeout) {
   Descriptor* pipes[2] = {&outPipe_, &errPipe_};
   std::string* texts[2] = {&out_, &err_};
   pollfd fds[2] = {{outPipe_.get(), POLLIN, 0}, {errPipe_.get(), POLLIN, 0}};  // poll passes over -1

@@ -41,16 +41,16 @@ struct ToolStart {
   bool ownGroup = false;                  // a process group of its own, which kill() ends whole
 };
 
-class ToolRun {
+class ChildRun {
  public:
   // Starts it; throws std::runtime_error when it cannot fork. A program that
   // cannot be started ends with status 127.
-  explicit ToolRun(const ToolStart& start);
+  explicit ChildRun(const ToolStart& start);
   // Kills what still runs (with ownGroup, whatever is left of the group) and
   // reaps it.
-  ~ToolRun();
-  ToolRun(const ToolRun&) = delete;
-  ToolRun& operator=(const ToolRun&) = delete;
+  ~ChildRun();
+  ChildRun(const ChildRun&) = delete;
+  ChildRun& operator=(const ChildRun&) = delete;
 
   // Waits up to `bound` for it to end and, with pipes, for them to close,
   // reading them meanwhile. The exit status, 128 + the signal that ended it,

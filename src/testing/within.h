@@ -34,7 +34,7 @@ inline bool finishesWithin(std::chrono::milliseconds timeout, std::function<void
 }
 
 // Polls `ready` until it holds or `bound` has passed; says whether it held.
-inline bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound) {
+inline bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound = std::chrono::seconds(15)) {
   for (auto deadline = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < deadline;) {
     if (ready()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

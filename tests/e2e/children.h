@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/within.h"
+
 namespace e2e {
 
 using Env = std::vector<std::string>;  // "NAME=value" entries
@@ -59,11 +61,7 @@ std::vector<pid_t> processesWith(const std::string& text, const std::string& dis
 // Makes this process adopt its orphaned descendants.
 void becomeSubreaper();
 
-// Polls `ready` every 20 ms until it holds or `bound` has passed; says
-// whether it held.
-bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds bound = std::chrono::seconds(15));
-
-// The whole content of a file ("" when it cannot be read).
-std::string readFile(const std::string& path);
+using testing_i3::eventually;
+using testing_i3::readFile;
 
 }  // namespace e2e

@@ -19,7 +19,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 TEST(Failure, ProgramNotFoundLaunchesAndMarksNothing) {
   Session i3;
   i3.openXterm("Bystander");
-  const ToolRun run = i3.swoop({"-m", "gone", "--", "i3swoop-e2e-no-such-program", "-x"});
+  const SwoopOutcome run = i3.swoop({"-m", "gone", "--", "i3swoop-e2e-no-such-program", "-x"});
   EXPECT_EQ(run.exitStatus, 2) << run;
   EXPECT_EQ(firstLine(run.err), "panic: exec: \"i3swoop-e2e-no-such-program\": executable file not found in $PATH")
       << run;
@@ -54,7 +54,7 @@ TEST_P(FailingProgram, StopsTheRunAndTheNextPressLaunchesAgain) {
   Session i3;
   std::vector<std::string> args = {"--"};
   args.insert(args.end(), c.command.begin(), c.command.end());
-  ToolRun run = i3.swoop(args);
+  SwoopOutcome run = i3.swoop(args);
   EXPECT_EQ(run.exitStatus, 2) << run;
   EXPECT_EQ(firstLine(run.err), c.line) << run;
   EXPECT_EQ(i3.windows().size(), 0u);
@@ -75,7 +75,7 @@ TEST(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
   Session i3;
   Env env = envWith(i3.bindingEnv(), "I3SWOOP_WINDOW_SECONDS", "1");
   const std::string gate = i3.path("go");
-  ToolRun run = i3.swoop({"--", "sh", "-c", "while [ ! -e " + gate + " ]; do sleep 0.02; done; exec xterm -class Late"},
+  SwoopOutcome run = i3.swoop({"--", "sh", "-c", "while [ ! -e " + gate + " ]; do sleep 0.02; done; exec xterm -class Late"},
                          env);
   EXPECT_EQ(run.exitStatus, 2) << run;
   EXPECT_EQ(firstLine(run.err), R"(panic: no window appeared within 1 s of starting "sh")") << run;
@@ -154,7 +154,7 @@ TEST_P(WithoutI3, StopsWithTheReason) {
   std::string reason = c.reason;
   if (auto at = reason.find("$SOCKET"); at != std::string::npos) reason.replace(at, 7, x.socketPath());
 
-  const ToolRun run = x.swoop({"--", "xterm"}, env);
+  const SwoopOutcome run = x.swoop({"--", "xterm"}, env);
   EXPECT_EQ(run.exitStatus, 2) << run;
   EXPECT_EQ(firstLine(run.err), "panic: " + reason) << run;
   EXPECT_EQ(run.out, "");

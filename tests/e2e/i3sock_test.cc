@@ -88,7 +88,7 @@ TEST(Binding, RunsFromI3sockAsI3ExecutesThem) {
 TEST(I3sock, LeadsToItsI3WhateverDisplayNames) {
   Session first;
   Session second;
-  ToolRun run = first.swoop({"--", "xterm"});
+  SwoopOutcome run = first.swoop({"--", "xterm"});
   ASSERT_EQ(run.exitStatus, 0) << run;
   ASSERT_TRUE(dropDown(first).shown());
 
@@ -141,7 +141,7 @@ TEST_P(WithoutI3sock, TheSocketPathOfI3LeadsTheRun) {
   Window placed;
   for (bool shownAfter : {true, false, true}) {
     SCOPED_TRACE(shownAfter ? "shown" : "hidden");
-    const ToolRun run = i3.swoop({"-p", "bottom", "--", "xterm"}, env);
+    const SwoopOutcome run = i3.swoop({"-p", "bottom", "--", "xterm"}, env);
     ASSERT_EQ(run.exitStatus, 0) << run;
     EXPECT_EQ(run.err, "");
     const Window w = dropDown(i3);

@@ -69,7 +69,7 @@ TEST_P(Launch, DocksTheNewWindowAtItsEdge) {
 
   std::vector<std::string> args = c.options;
   args.insert(args.end(), {"--", "xterm"});
-  const ToolRun run = i3.swoop(args);
+  const SwoopOutcome run = i3.swoop(args);
   ASSERT_EQ(run.exitStatus, 0) << run;
 
   const auto xterms = ofClass(i3.windows(), "XTerm");

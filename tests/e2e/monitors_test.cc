@@ -45,7 +45,7 @@ TEST_P(Monitors, TheDropDownDocksOnTheMonitorItIsShownOn) {
   std::vector<std::string> args = c.options;
   args.insert(args.end(), {"--", "xterm"});
   auto press = [&] {
-    ToolRun run = i3.swoop(args);
+    SwoopOutcome run = i3.swoop(args);
     EXPECT_EQ(run.exitStatus, 0) << run;
     EXPECT_EQ(run.err, "") << run;
     auto marked = withMark(i3.windows(), "i3swoop");

@@ -54,7 +54,7 @@ TEST(Overlap, FiveRunsAtOnceForOneMarkLaunchOneProgram) {
   for (int i = 0; i < 5; ++i) runs.push_back(i3.startSwoop(gatedXterm(i3, {}, "XTerm", gate)));
 
   // Four find the first under way and end while its program is held up.
-  std::vector<std::optional<ToolRun>> ended(runs.size());
+  std::vector<std::optional<SwoopOutcome>> ended(runs.size());
   ASSERT_TRUE(eventually([&] {
     size_t n = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -72,7 +72,7 @@ TEST(Overlap, FiveRunsAtOnceForOneMarkLaunchOneProgram) {
   ASSERT_TRUE(eventually([&] { return programsStarted(i3) > 0; }));
   open(gate);
   auto first = std::find_if(ended.begin(), ended.end(), [](const auto& run) { return !run; });
-  ToolRun run = i3.finish(runs[first - ended.begin()]);
+  SwoopOutcome run = i3.finish(runs[first - ended.begin()]);
   EXPECT_EQ(run.exitStatus, 0) << run;
   EXPECT_EQ(programsStarted(i3), 1u);
   EXPECT_EQ(i3.windows().size(), 1u) << "a stray window";
@@ -81,8 +81,8 @@ TEST(Overlap, FiveRunsAtOnceForOneMarkLaunchOneProgram) {
 
 // Both runs end well, each with its own program's window as its drop-down.
 void expectEachTookItsOwn(Session& i3, const Session::Started& a, const Session::Started& b) {
-  ToolRun runA = i3.finish(a);
-  ToolRun runB = i3.finish(b);
+  SwoopOutcome runA = i3.finish(a);
+  SwoopOutcome runB = i3.finish(b);
   EXPECT_EQ(runA.exitStatus, 0) << runA;
   EXPECT_EQ(runB.exitStatus, 0) << runB;
   expectDropDown(i3, "A", "i3swoopa");
@@ -119,7 +119,7 @@ TEST(Overlap, ARunKilledWhileItWaitsDoesNotHoldUpTheNext) {
   ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
   i3.finish(killed);
 
-  ToolRun run = i3.swoop({"--", "xterm"});
+  SwoopOutcome run = i3.swoop({"--", "xterm"});
   EXPECT_EQ(run.exitStatus, 0) << run;
   expectDropDown(i3, "XTerm", "i3swoop");
 }

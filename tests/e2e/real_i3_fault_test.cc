@@ -50,7 +50,7 @@ int togglesToRun() {
 TEST(RealI3FaultSoak, ThousandsOfQuickTogglesInARowNeitherFailNorLeak) {
   const int toggles = togglesToRun();
   Session i3;
-  ToolRun run = i3.swoop({"--", "xterm"});
+  SwoopOutcome run = i3.swoop({"--", "xterm"});
   ASSERT_EQ(run.exitStatus, 0) << run;
   const pid_t i3pid = i3Of(i3);
   const size_t i3Fds = openDescriptors(i3pid);
@@ -101,7 +101,7 @@ TEST(RealI3FaultRestart, I3RestartingWhileTheToolWaitsEndsTheRunAndTheNextRunWor
     auto answered = waitFor(version, kBound);
     return answered && WIFEXITED(*answered) && WEXITSTATUS(*answered) == 0;
   })) << "i3 did not come back";
-  ToolRun run = i3.swoop({"--", "xterm"});
+  SwoopOutcome run = i3.swoop({"--", "xterm"});
   EXPECT_EQ(run.exitStatus, 0) << run;
   EXPECT_EQ(withMark(i3.windows(), "i3swoop").size(), 1u);
 }

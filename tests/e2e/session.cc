@@ -125,7 +125,7 @@ class I3Connection {
 
 }  // namespace
 
-std::ostream& operator<<(std::ostream& out, const ToolRun& run) {
+std::ostream& operator<<(std::ostream& out, const SwoopOutcome& run) {
   out << (run.timedOut ? "still running at the bound, killed" : "exit status " + std::to_string(run.exitStatus));
   return out << "\n--- stdout ---\n" << run.out << "\n--- stderr ---\n" << run.err;
 }
@@ -224,8 +224,8 @@ Session::Started Session::startSwoop(const std::vector<std::string>& args, const
 
 namespace {
 
-ToolRun outcome(const Session::Started& started, std::optional<int> status) {
-  ToolRun run;
+SwoopOutcome outcome(const Session::Started& started, std::optional<int> status) {
+  SwoopOutcome run;
   if (status && WIFEXITED(*status)) run.exitStatus = WEXITSTATUS(*status);
   run.timedOut = !status;
   run.out = readFile(started.stdoutPath);
@@ -235,13 +235,13 @@ ToolRun outcome(const Session::Started& started, std::optional<int> status) {
 
 }  // namespace
 
-ToolRun Session::finish(const Started& started) {
+SwoopOutcome Session::finish(const Started& started) {
   auto status = waitFor(started.pid, kToolBound);
   if (!status) end(started.pid);
   return outcome(started, status);
 }
 
-std::optional<ToolRun> Session::ended(const Started& started) {
+std::optional<SwoopOutcome> Session::ended(const Started& started) {
   auto status = waitFor(started.pid, std::chrono::milliseconds(0));
   if (!status) return std::nullopt;
   return outcome(started, status);

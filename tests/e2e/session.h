@@ -28,13 +28,13 @@ struct Screen {
 };
 
 // How one run of the tool ended.
-struct ToolRun {
+struct SwoopOutcome {
   int exitStatus = -1;  // -1: killed by a signal, or still running at the bound
   bool timedOut = false;
   std::string out;
   std::string err;
 };
-std::ostream& operator<<(std::ostream& out, const ToolRun& run);
+std::ostream& operator<<(std::ostream& out, const SwoopOutcome& run);
 
 class Session {
  public:
@@ -60,8 +60,8 @@ class Session {
 
   // Runs the built tool with `args`, as a key binding would, and waits for it
   // within a bound; a run still going at the bound is killed.
-  ToolRun swoop(const std::vector<std::string>& args) { return swoop(args, bindingEnv()); }
-  ToolRun swoop(const std::vector<std::string>& args, const Env& env) { return finish(startSwoop(args, env)); }
+  SwoopOutcome swoop(const std::vector<std::string>& args) { return swoop(args, bindingEnv()); }
+  SwoopOutcome swoop(const std::vector<std::string>& args, const Env& env) { return finish(startSwoop(args, env)); }
 
   // The same in two steps, for runs that overlap.
   struct Started {
@@ -71,9 +71,9 @@ class Session {
   };
   Started startSwoop(const std::vector<std::string>& args) { return startSwoop(args, bindingEnv()); }
   Started startSwoop(const std::vector<std::string>& args, const Env& env);
-  ToolRun finish(const Started& run);
+  SwoopOutcome finish(const Started& run);
   // How the run ended, or none while it is still going.
-  std::optional<ToolRun> ended(const Started& run);
+  std::optional<SwoopOutcome> ended(const Started& run);
 
   // Asks i3 through i3-msg; returns what it printed. Throws when i3-msg fails
   // to answer within its bound.

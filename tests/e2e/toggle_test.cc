@@ -20,7 +20,7 @@ Window only(Session& i3, const std::string& mark) {
 
 TEST(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
   Session i3;
-  ToolRun run = i3.swoop({"-p", "bottom", "-H", "0.4", "--", "xterm"});
+  SwoopOutcome run = i3.swoop({"-p", "bottom", "-H", "0.4", "--", "xterm"});
   ASSERT_EQ(run.exitStatus, 0) << run;
   const Window placed = only(i3, "i3swoop");
   ASSERT_TRUE(placed.shown());
@@ -66,7 +66,7 @@ TEST(Toggle, EachMarkTogglesOnlyItsOwnWindow) {
   Session i3;
   std::vector<Rect> placed;
   for (size_t i = 0; i < std::size(managed); ++i) {
-    ToolRun run = i3.swoop(runFor(managed[i]));
+    SwoopOutcome run = i3.swoop(runFor(managed[i]));
     ASSERT_EQ(run.exitStatus, 0) << run;
     placed.push_back(only(i3, managed[i].name).rect);
     for (size_t j = 0; j < i; ++j) {
@@ -89,7 +89,7 @@ TEST(Toggle, EachMarkTogglesOnlyItsOwnWindow) {
       {0, {true, false, false}}, {2, {true, false, true}}, {1, {true, true, true}},
   };
   for (const Step& step : steps) {
-    ToolRun run = i3.swoop(runFor(managed[step.toggled]));
+    SwoopOutcome run = i3.swoop(runFor(managed[step.toggled]));
     ASSERT_EQ(run.exitStatus, 0) << run;
     ASSERT_EQ(ofClass(i3.windows(), "XTerm").size(), 3u) << "a toggle launched the program again";
     for (size_t i = 0; i < std::size(managed); ++i) {
@@ -158,7 +158,7 @@ TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
     EXPECT_EQ(now[0].workspace, "1") << when;
   };
 
-  ToolRun run = i3.swoop({"-m", c.suffix, "-p", "top", "--", "xterm"});
+  SwoopOutcome run = i3.swoop({"-m", c.suffix, "-p", "top", "--", "xterm"});
   ASSERT_EQ(run.exitStatus, 0) << run;
   auto xterms = ofClass(i3.windows(), "XTerm");
   ASSERT_EQ(xterms.size(), 1u) << "the launched window is gone\n" << run;

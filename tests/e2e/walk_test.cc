@@ -226,7 +226,7 @@ class Walk {
       if (!started.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(uniform(0, 120)));
       started.push_back(i3_.startSwoop(pressArgs(kDropDowns[d]), env_));
     }
-    std::vector<ToolRun> runs;
+    std::vector<SwoopOutcome> runs;
     for (const auto& s : started) runs.push_back(i3_.finish(s));
     EXPECT_EQ(focused().name, here.name) << "a press took the focus to another workspace";
 
@@ -261,11 +261,11 @@ class Walk {
   }
 
   // Every run ends well: silent, but for the log lines of a launch.
-  void expectRunsEnded(const DropDown& d, const std::vector<size_t>& who, const std::vector<ToolRun>& runs, size_t index) {
+  void expectRunsEnded(const DropDown& d, const std::vector<size_t>& who, const std::vector<SwoopOutcome>& runs, size_t index) {
     int talked = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
       if (who[i] != index) continue;
-      const ToolRun& run = runs[i];
+      const SwoopOutcome& run = runs[i];
       EXPECT_FALSE(run.timedOut) << d.name << ": " << run;
       EXPECT_EQ(run.exitStatus, 0) << d.name << ": " << run;
       EXPECT_EQ(run.out, "") << d.name << ": " << run;
