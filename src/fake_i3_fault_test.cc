@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -53,10 +54,12 @@ std::string newWindowEvent(const std::string& title) {
          R"(},"nodes":[],"floating_nodes":[]}})";
 }
 
+bool isShrink(const Request& r) { return r.type == ipc::I3Command && r.payload.ends_with(" resize shrink height"); }
+
 // The tool and its fake i3. A calm i3 answers every request; its first tree
 // holds the marked window only when `windowExists`, its later trees show the
-// new window marked and taller than asked, so that a launch ends with a
-// shrink.
+// new window marked, docked and taller than asked, so that a launch ends
+// with a shrink, and then watches a window that stands docked.
 class Tool {
  public:
   // Answers request number `index` (counted over all connections) in place
@@ -73,7 +76,9 @@ class Tool {
       std::optional<std::string> calm = FakeI3::cannedReply(r);
       if (r.type == ipc::I3GetTree) {
         std::vector<TestWindow> windows;
-        if (index > 0 || windowExists) windows.push_back({.id = kNewId, .marks = {"i3swoop"}, .height = 213});
+        if (index > 0 || windowExists) {
+          windows.push_back({.id = kNewId, .marks = {"i3swoop"}, .height = 213, .floating = true, .width = 1280});
+        }
         calm = ipc::encodeFrame(r.type, treeJson(windows));
       }
       return fault ? fault(r, index, calm) : calm;
@@ -178,13 +183,18 @@ class Tool {
   std::unique_ptr<ChildRun> run_;
 };
 
-// The requests of an undisturbed run, in order.
+// The requests of an undisturbed run, in order. After a launch's placement
+// the run reads the tree again and again for a while, each time alike:
+// only the first of those counts.
 std::vector<Request> cleanRun(bool windowExists) {
   Tool run(windowExists);
   run.start();
   run.playUntil(SIZE_MAX);
   EXPECT_EQ(run.finish(), 0) << run.err();
-  return run.fake.requests();
+  auto steps = run.fake.requests();
+  auto placed = std::find_if(steps.begin(), steps.end(), [](const Request& r) { return isShrink(r); });
+  if (placed != steps.end() && steps.end() - placed > 1) steps.erase(placed + 2, steps.end());
+  return steps;
 }
 
 std::string describe(const Request& r, int index) {
@@ -206,7 +216,11 @@ TEST(FakeI3FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
       run.start();
       run.playUntil(SIZE_MAX);
       const Request& step = steps[k];
-      if (step.type == ipc::I3Subscribe) {
+      if (k > 0 && isShrink(steps[k - 1])) {
+        // The window is placed: with i3 gone there is nothing left to dock.
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_EQ(run.err(), "");
+      } else if (step.type == ipc::I3Subscribe) {
         EXPECT_EQ(run.finish(), 1);
         EXPECT_THAT(run.err(), HasSubstr(" Can't subscribe: "));
       } else if (step.payload == kShow) {

@@ -1,7 +1,9 @@
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "cli.h"
+#include "stop.h"
 
 int main(int argc, char** argv) {
   // The tool writes with writeOut, but nothing written through stdio may wait
@@ -11,5 +13,7 @@ int main(int argc, char** argv) {
   // The tool waits for the children it starts. Had its parent left SIGCHLD
   // ignored, the kernel would reap them unasked and every wait would fail.
   std::signal(SIGCHLD, SIG_DFL);
+  // Memory that cannot be had ends the run with its reason, not an abort.
+  std::set_new_handler([] { fatalStop("out of memory"); });
   return runCommandLine(argc, argv);
 }

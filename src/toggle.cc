@@ -6,10 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include "con.h"
@@ -20,6 +20,7 @@
 #include "process.h"
 #include "quote.h"
 #include "stop.h"
+#include "thread.h"
 #include "turns.h"
 #include "wait_counter.h"
 
@@ -40,17 +41,10 @@ std::chrono::seconds windowBound() {
   return std::chrono::seconds(seconds);
 }
 
-const ipc::I3Node* workspaceOf(const ipc::I3Node& node) {
-  for (const ipc::I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
-    if (up->Type == "workspace") return up;
-  }
-  return nullptr;
-}
-
 // The workspace that holds the focus, as i3's own list would name it.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
   for (const ipc::I3Node* node : root.Descendents()) {
-    if (node->Focused) return node->Type == "workspace" ? node : workspaceOf(*node);
+    if (node->Focused) return node->Type == "workspace" ? node : node->WorkspaceOf();
   }
   return nullptr;
 }
@@ -68,7 +62,7 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
 // stand docked, the dock for the focused workspace comes with it.
 std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
   // The cheap tests first: only then is the tree walked for the focus.
-  const ipc::I3Node* there = workspaceOf(window);
+  const ipc::I3Node* there = window.WorkspaceOf();
   if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
   const ipc::I3Node* here = focusedWorkspace(root);
   if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
@@ -83,6 +77,21 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, co
   return dock;
 }
 
+// Room for the window events that wait unread. A run of events that the
+// wait passes over alike takes one place, so that a window retitling itself
+// thousands of times a second while the wait is held up costs one; only
+// thousands of different changes in alternation, all unread, fill it.
+constexpr size_t kWindowBacklog = 4096;
+
+// The wait does the same with both: writes the same change line, or passes
+// over both in silence. A "new" is never a repeat: each is a window of its own.
+bool passedOverAlike(const ipc::Event& kept, const ipc::Event& offered) {
+  const auto* before = std::get_if<ipc::WindowEvent>(kept.Details.get());
+  const auto* now = std::get_if<ipc::WindowEvent>(offered.Details.get());
+  if (before == nullptr || now == nullptr) return before == now;
+  return before->Change == now->Change && now->Change != "new";
+}
+
 // Who settles a launch; the first to say counts. The window-wait thread
 // takes a window, or the program ends without one, or time runs out.
 enum class Outcome { Pending, WindowTaken, ProgramFailed, TimedOut };
@@ -94,8 +103,11 @@ struct WindowWait {
   con target;
   Settings settings;
   Turn launchTurn;        // ended once the window is taken
-  WaitCounter counter{};  // readiness, then completion
+  WaitCounter counter{};  // completion: the window taken and placed
   std::atomic<Outcome> outcome{Outcome::Pending};
+  // Written by the window-wait thread before its completion signal.
+  int64_t windowId = 0;
+  Dock dock;
 
   bool settle(Outcome how) {
     Outcome pending = Outcome::Pending;
@@ -107,7 +119,6 @@ struct WindowWait {
 // it -- marks it and places it.
 void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
   setThreadName("window-wait");
-  wait->counter.done();
   for (;;) {
     auto event = wait->events->receive();
     if (!event) fatalStop("lost the connection to i3 while waiting for the new window");
@@ -119,6 +130,9 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     }
     // Too late: the run is being stopped, and the window is left alone.
     if (!wait->settle(Outcome::WindowTaken)) return;
+    // Later events are nobody's concern.
+    wait->events->close();
+    wait->windowId = window->Container.ID;
     std::string command =
         "[con_id=" + std::to_string(window->Container.ID) + "], mark " + i3Quote(markName(wait->settings.mark));
     // i3's verdict is not looked at: the placement finds out whether the mark holds.
@@ -126,18 +140,24 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     wait->launchTurn.end();
     break;
   }
-  wait->target.position(wait->settings);
+  wait->dock = wait->target.position(wait->settings);
   wait->counter.done();
 }
 
 // A program that fails before it opens a window would leave the run waiting
 // for nothing. One that ends well may have handed its window to another
 // process (a terminal server, an editor's client): the wait goes on.
-void watchProgram(pid_t pid, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
+void watchProgram(Channel<pid_t>& started, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
   setThreadName("program-wait");
-  auto status = waitExit(pid);
+  auto pid = started.receive();
+  if (!pid) return;
+  auto status = waitExit(*pid);
   if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)) return;
   if (wait->settle(Outcome::ProgramFailed)) fatalStop(quote(program) + " ended before opening a window: " + exitText(*status));
+}
+
+void startOrStop(std::function<void()> body) {
+  if (auto started = startThread(std::move(body)); !started) fatalStop(started.error().text);
 }
 
 }  // namespace
@@ -162,23 +182,29 @@ void con::toggleSwoop(const Settings& settings) {
 
   auto wait = std::make_shared<WindowWait>(nullptr, *this, settings, turns.forLaunch());
   ipc::StartEventListener();
-  auto events = ipc::Subscribe(ipc::I3WindowEvent);
+  // From here on every window event waits in the channel until the wait
+  // takes it, whatever the wait is doing when it comes: the program's window
+  // cannot be missed, however soon it appears.
+  auto events = ipc::Subscribe(ipc::I3WindowEvent, kWindowBacklog, passedOverAlike);
   if (!events) fatalStop(events.error().text);
   wait->events = *events;
   wait->counter.add(1);
-  std::thread(waitForWindow, wait).detach();
-  // Launch only once the thread waits, or the window's event could pass
-  // while nobody receives. The completion may then come before the second
-  // add(); the counter's wait() counts it either way.
-  wait->counter.wait();
-  wait->counter.add(1);
+  // Both threads are had before the program starts: when one cannot be,
+  // nothing has been launched.
+  auto started = std::make_shared<Channel<pid_t>>(1);
+  startOrStop([wait] { waitForWindow(wait); });
+  startOrStop([started, program = settings.cmds.front(), wait] { watchProgram(*started, program, wait); });
   auto child = startDetached(settings.cmds);
   if (!child) fatalStop(child.error().text);
+  started->offer(*child);
   auto bound = windowBound();
   auto deadline = std::chrono::steady_clock::now() + bound;
-  std::thread(watchProgram, *child, settings.cmds.front(), wait).detach();
   if (!wait->counter.waitUntil(deadline) && wait->settle(Outcome::TimedOut)) {
     fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
   }
   wait->counter.wait();
+  // The window is placed. A press from now on toggles at once, and this run
+  // only keeps the window docked while its program may still size it.
+  markTurn->end();
+  keepDocked(wait->windowId, wait->dock);
 }

@@ -132,4 +132,18 @@ I3Node* I3Node::FindMarked(std::string_view mark) {
   return nullptr;
 }
 
+I3Node* I3Node::FindID(int64_t id) {
+  for (I3Node* node : Descendents()) {
+    if (node->ID == id) return node;
+  }
+  return nullptr;
+}
+
+const I3Node* I3Node::WorkspaceOf() const {
+  for (const I3Node* up = Parent; up != nullptr; up = up->Parent) {
+    if (up->Type == "workspace") return up;
+  }
+  return nullptr;
+}
+
 }  // namespace ipc

@@ -65,6 +65,11 @@ struct I3Node {
   std::vector<I3Node*> Descendents();
   // The first of Descendents() that bears exactly `mark`, or null.
   I3Node* FindMarked(std::string_view mark);
+  // The one of Descendents() with this con_id, or null.
+  I3Node* FindID(int64_t id);
+  // The workspace this node stands on ("__i3_scratch" for a hidden
+  // scratchpad window), or null above the workspaces.
+  const I3Node* WorkspaceOf() const;
 };
 
 // Fetches and decodes the whole tree, then links Parent and FocusOrder. The

@@ -21,7 +21,8 @@ struct TestWindow {
   int64_t id;
   std::vector<std::string> marks;
   int64_t height = 100;
-  bool floating = false;  // in a floating_con, as i3 keeps a scratchpad window
+  bool floating = false;
+  int64_t width = 800;  // in a floating_con, as i3 keeps a scratchpad window
 };
 
 // A root, an output and workspace "1" holding `windows`: the tiled ones as
@@ -31,7 +32,8 @@ inline std::string treeJson(const std::vector<TestWindow>& windows) {
   for (const auto& w : windows) {
     std::string marks;
     for (const auto& m : w.marks) marks += (marks.empty() ? "" : ",") + jsonString(m);
-    std::string rect = R"({"x":0,"y":0,"width":800,"height":)" + std::to_string(w.height) + "}";
+    std::string rect = R"({"x":0,"y":0,"width":)" + std::to_string(w.width) + R"(,"height":)" +
+                       std::to_string(w.height) + "}";
     std::string node = R"({"id":)" + std::to_string(w.id) + R"(,"type":"con","window":1,"marks":[)" + marks +
                        R"(],"rect":)" + rect + R"(,"nodes":[],"floating_nodes":[]})";
     std::string& list = w.floating ? floating : tiled;
