@@ -23,23 +23,9 @@
 #include "thread.h"
 #include "turns.h"
 #include "wait_counter.h"
+#include "window_bound.h"
 
 namespace {
-
-// How long a launch waits for a window before it gives up. A window that
-// comes later is left alone: waiting on would take whatever window opens
-// next, hours later and from any program.
-std::chrono::seconds windowBound() {
-  constexpr std::chrono::seconds kDefault{60};
-  // A day at most, so that the deadline cannot overflow the clock.
-  constexpr long kLongest = 24 * 60 * 60;
-  const char* text = std::getenv("I3SWOOP_WINDOW_SECONDS");  // a testing aid
-  if (text == nullptr) return kDefault;
-  char* end;
-  long seconds = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || seconds <= 0 || seconds > kLongest) return kDefault;
-  return std::chrono::seconds(seconds);
-}
 
 // The workspace that holds the focus, as i3's own list would name it.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
@@ -81,7 +67,7 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, co
 // wait passes over alike takes one place, so that a window retitling itself
 // thousands of times a second while the wait is held up costs one; only
 // thousands of different changes in alternation, all unread, fill it.
-constexpr size_t kWindowBacklog = 4096;
+constexpr size_t kWindowBacklog = 2048;
 
 // The wait does the same with both: writes the same change line, or passes
 // over both in silence. A "new" is never a repeat: each is a window of its own.
@@ -197,7 +183,7 @@ void con::toggleSwoop(const Settings& settings) {
   auto child = startDetached(settings.cmds);
   if (!child) fatalStop(child.error().text);
   started->offer(*child);
-  auto bound = windowBound();
+  auto bound = windowBound(std::getenv("I3SWOOP_WINDOW_SECONDS"));
   auto deadline = std::chrono::steady_clock::now() + bound;
   if (!wait->counter.waitUntil(deadline) && wait->settle(Outcome::TimedOut)) {
     fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));

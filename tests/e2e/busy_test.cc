@@ -1,7 +1,8 @@
-// Launches on a busy desktop: a tiled window retitles itself as fast as a
-// shell loop can (as a program that shows its progress in its title does),
-// so that i3 sends a stream of title events while each run waits for the
-// event of its own window.
+// Launches on a busy desktop: a tiled window retitles itself about every
+// millisecond (as a program that shows its progress in its title does), so
+// that i3 sends some 800 title events a second while each run waits for the
+// event of its own window. (A shell loop without the pause keeps this
+// headless i3 so busy that it answers no request at all.)
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,7 +16,8 @@ namespace {
 
 TEST(Busy, EveryLaunchUnderItsOwnMarkIsPlacedWhileAnotherWindowRetitlesItself) {
   Session i3;
-  start(Spawn{.argv = {"xterm", "-class", "Busy", "-e", "bash", "-c", "while :; do printf '\\033]2;%s\\007' $RANDOM; done"},
+  start(Spawn{.argv = {"xterm", "-class", "Busy", "-e", "sh", "-c",
+                       "i=0; while :; do i=$((i+1)); printf '\\033]2;%s\\007' $i; sleep 0.001; done"},
               .env = i3.bindingEnv()});
   ASSERT_TRUE(eventually([&] { return ofClass(i3.windows(), "Busy").size() == 1; }));
 

@@ -32,29 +32,42 @@ class SelfSizing : public testing::TestWithParam<OwnSize> {};
 TEST_P(SelfSizing, EndsDockedAndStaysSoThroughAHideAndAShow) {
   const OwnSize& c = GetParam();
   Session i3;
+  Env env = i3.bindingEnv();
   if (c.firstInstance) {
-    start(Spawn{.argv = c.program, .env = i3.bindingEnv()});
+    // The instances find each other over the session bus.
+    const std::string address = i3.path("bus-address");
+    start(Spawn{.argv = {"dbus-run-session", "--", "sh", "-c",
+                         "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > " + address + ".new; mv " + address + ".new " +
+                             address + "; exec sleep 600"},
+                .env = env});
+    ASSERT_TRUE(eventually([&] { return !readFile(address).empty(); }));
+    env = envWith(env, "DBUS_SESSION_BUS_ADDRESS", readFile(address));
+    start(Spawn{.argv = c.program, .env = env});
     ASSERT_TRUE(eventually([&] { return ofClass(i3.windows(), c.windowClass).size() == 1; }));
   }
   std::vector<std::string> args = {"-p", "top", "-H", "0.3", "-m", "own", "--"};
   args.insert(args.end(), c.program.begin(), c.program.end());
   const Rect dock{0, 0, 1280, 240};
 
-  SwoopOutcome run = i3.swoop(args);
+  SwoopOutcome run = i3.swoop(args, env);
   ASSERT_EQ(run.exitStatus, 0) << run;
   auto marked = withMark(i3.windows(), "i3swoopown");
   ASSERT_EQ(marked.size(), 1u) << run;
+  if (c.firstInstance) {
+    // Its window came from the first one's process: the one launched has ended.
+    EXPECT_TRUE(eventually([&] { return processesWith(c.program[0], i3.display()).size() == 1; }));
+  }
   EXPECT_EQ(marked[0].windowClass, c.windowClass);
   EXPECT_TRUE(marked[0].shown());
   EXPECT_TRUE(nearDock(marked[0].rect, dock)) << "after the launch: " << marked[0].rect;
 
-  run = i3.swoop(args);
+  run = i3.swoop(args, env);
   ASSERT_EQ(run.exitStatus, 0) << run;
   marked = withMark(i3.windows(), "i3swoopown");
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_FALSE(marked[0].shown());
 
-  run = i3.swoop(args);
+  run = i3.swoop(args, env);
   ASSERT_EQ(run.exitStatus, 0) << run;
   marked = withMark(i3.windows(), "i3swoopown");
   ASSERT_EQ(marked.size(), 1u);
