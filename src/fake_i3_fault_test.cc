@@ -91,14 +91,16 @@ class Tool {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  // Starts the tool, in a new process group. The program it manages only
-  // leaves a file behind to show that it was launched.
-  void start() {
+  // Starts the tool, in a new process group, with at most `addressSpace`
+  // bytes of virtual memory. The program it manages only leaves a file
+  // behind to show that it was launched.
+  void start(rlim_t addressSpace = RLIM_INFINITY) {
     run_ = std::make_unique<ChildRun>(ToolStart{.args = {"--", "/bin/touch", launchedPath()},
                                                .env = fake.environment(),
                                                .outPath = dir_ + "/stdout",
                                                .errPath = dir_ + "/stderr",
-                                               .ownGroup = true});
+                                               .ownGroup = true,
+                                               .addressSpace = addressSpace});
   }
 
   // Plays i3's part while the tool runs: reports the launched window, with
@@ -172,10 +174,11 @@ class Tool {
     return out;
   }
 
+  std::string launchedPath() const { return dir_ + "/launched"; }
+
   FakeI3 fake;
 
  private:
-  std::string launchedPath() const { return dir_ + "/launched"; }
 
   bool ended() { return run_->ended(); }
 
@@ -271,6 +274,24 @@ TEST(FakeI3FaultEventConnection, AnotherTypesConnectionGoneLeavesTheWaitAsleepAn
   run.playUntil(SIZE_MAX);
   EXPECT_EQ(run.finish(), 0) << run.err();
   EXPECT_TRUE(run.nothingLeft());
+}
+
+#if defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// As under "ulimit -v 50000": the tool itself fits, the stacks of its
+// threads do not.
+TEST(FakeI3FaultMemory, ARunThatCannotHaveItsThreadsStopsWithTheReasonAndLaunchesNothing) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory alone is larger than the limit";
+  Tool run;
+  run.start(50000 * 1024);
+  EXPECT_EQ(run.finish(), 2);
+  EXPECT_THAT(run.err(), StartsWith("panic: can't start a thread: Resource temporarily unavailable\n\n"));
+  EXPECT_TRUE(run.nothingLeft());
+  EXPECT_FALSE(std::filesystem::exists(run.launchedPath()));
 }
 
 struct LengthCase {

@@ -125,7 +125,8 @@ class Session {
   // one more run, numbered from 0.
   void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     size_t run = runs_.size();
-    ToolStart how{.args = args, .env = fake.environment(), .directory = dir_, .input = dir_ + "/stdin"};
+    ToolStart how{.args = args, .env = fake.environment(), .directory = dir_,
+                  .input = stdinClosed ? "" : dir_ + "/stdin"};
     how.env.insert(how.env.end(), env.begin(), env.end());
     how.env.push_back("I3SWOOP_TEST_PROBE=inherited");
     how.outPath = outPath(run);
@@ -196,6 +197,7 @@ class Session {
   }
 
   FakeI3 fake;
+  bool stdinClosed = false;  // the next start()s leave the tool's standard input closed
 
  private:
   std::string outPath(size_t run) const { return dir_ + "/stdout." + std::to_string(run); }
@@ -567,6 +569,7 @@ struct ChildCase {
   std::string onPath;               // when set, the script is also put on PATH under this name
   std::vector<std::string> argv;    // what the program received after its name
   bool startsOnPath = false;        // the one started is the script on PATH, not PROGRAM
+  bool stdinClosed = false;         // the tool starts with its standard input closed
 };
 
 TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
@@ -577,10 +580,14 @@ TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
       {"the default terminal", {}, "i3-sensible-terminal", {}, true},
       {"the terminal that -t names", {"-t", "swoop-term"}, "swoop-term", {}, true},
       {"a command beside -t", {"-t", "swoop-term", "--", "PROGRAM", "x"}, "swoop-term", {"x"}},
+      // The tool's first socket then gets descriptor 0: it must stay the
+      // tool's, and the program still gets /dev/null.
+      {"started with standard input closed", {"--", "PROGRAM"}, "", {}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Session session;
+    session.stdinClosed = c.stdinClosed;
     if (!c.onPath.empty()) session.writeProgram(session.fake.binDir() + "/" + c.onPath);
     auto args = c.args;
     for (auto& a : args) {
