@@ -1,4 +1,4 @@
-// The tool's six options and the parser of its command line. Pure: arguments
+// The tool's eight options and the parser of its command line. Pure: arguments
 // in, options or a command-line error message out; nothing is written here.
 #pragma once
 
@@ -11,6 +11,8 @@
 struct Options {
   std::string position = "top";                   // -p, the position keyword as given
   double height = 0.25;                           // -H, the ratio, unchecked
+  double width = 1;                               // -W, the fraction along the edge, more than 0 and at most 1
+  std::string windowClass;                        // -c, the window's X class or instance
   std::string terminal = "i3-sensible-terminal";  // -t, deprecated
   bool version = false;                           // -v
   bool help = false;                              // -h

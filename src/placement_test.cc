@@ -83,8 +83,14 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio) {
-    con{socket.get()}.position({.pos = pos, .mark = mark, .ratio = ratio, .cmds = {"xterm"}});
+  void position(const std::string& mark, int64_t pos, double ratio, double width = 1) {
+    Settings settings;
+    settings.pos = pos;
+    settings.mark = mark;
+    settings.ratio = ratio;
+    settings.width = width;
+    settings.cmds = {"xterm"};
+    con{socket.get()}.position(settings);
   }
 
   std::vector<int32_t> types() const {
