@@ -32,8 +32,7 @@ std::optional<unsigned long long> startTime(pid_t pid) {
   if (close == std::string::npos) return std::nullopt;
   std::istringstream fields(stat.substr(close + 1));
   std::string field;
-  for (int i = 3; i < 22 && fields >> field; ++i) {
-  }
+  for (int i = 3; i < 22; ++i) fields >> field;  // the state, the parent, ...
   unsigned long long started;
   if (!(fields >> started)) return std::nullopt;
   return started;
