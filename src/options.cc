@@ -43,6 +43,7 @@ const Option kOptions[] = {
     {"v", &Options::version, "Print the version and exit"},
     {"h", &Options::help, "Show help and exit"},
     {"m", &Options::mark, "Additional marking"},
+    {"n", &Options::nag, "Show failures in i3's nagbar"},
     {"W", &Options::width, "% width of window along its edge, 0-1", fraction},
     {"c", &Options::windowClass, "Window class or instance to take"},
 };
@@ -165,6 +166,12 @@ std::string shortest(double value) {
 
 Result<Options> parseOptions(const std::vector<std::string>& args) {
   Options options;
+  auto parsed = parseOptionsInto(options, args);
+  if (!parsed) return std::unexpected(parsed.error());
+  return options;
+}
+
+Result<void> parseOptionsInto(Options& options, const std::vector<std::string>& args) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -177,7 +184,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     if (!parsed) return std::unexpected(parsed.error());
   }
   options.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  return options;
+  return {};
 }
 
 std::string optionList() {

@@ -1,4 +1,4 @@
-// The tool's eight options and the parser of its command line. Pure: arguments
+// The tool's options and the parser of its command line. Pure: arguments
 // in, options or a command-line error message out; nothing is written here.
 #pragma once
 
@@ -17,6 +17,7 @@ struct Options {
   bool version = false;                           // -v
   bool help = false;                              // -h
   std::string mark;                               // -m, the mark suffix
+  bool nag = false;                               // -n, failures shown in i3's nagbar
   std::vector<std::string> args;                  // the non-option arguments, in order
 };
 
@@ -29,6 +30,10 @@ struct Options {
 // "-", an empty argument or the first argument not starting with "-" ends the
 // options. The last of repeated options wins.
 Result<Options> parseOptions(const std::vector<std::string>& args);
+
+// The same into `options`, which keeps what was read before a command-line
+// error: -n before the error asks for that error in i3's nagbar too.
+Result<void> parseOptionsInto(Options& options, const std::vector<std::string>& args);
 
 // The option list that follows "Usage of ..." and sits inside the help text:
 // one entry per option, ordered by letter, each ending with a line end.
