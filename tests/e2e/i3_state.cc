@@ -35,6 +35,7 @@ void collect(element node, const std::string& workspace, const std::string& pare
     Window w;
     w.id = node["id"].get_int64().value();
     w.windowClass = text(node["window_properties"], "class");
+    w.instance = text(node["window_properties"], "instance");
     for (element m : node["marks"].get_array()) w.marks.emplace_back(std::string_view(m.get_string().value()));
     w.rect = rectOf(node["rect"]);
     w.floating = text(node, "floating");

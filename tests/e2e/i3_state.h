@@ -23,6 +23,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r);
 struct Window {
   int64_t id = 0;
   std::string windowClass;
+  std::string instance;
   std::vector<std::string> marks;
   Rect rect;
   std::string floating;  // "auto_off", "user_on", ...
