@@ -1,4 +1,4 @@
-// The tool's six options and the parser of its command line. Pure: arguments
+// The tool's options and the parser of its command line. Pure: arguments
 // in, options or a command-line error message out; nothing is written here.
 #pragma once
 
@@ -11,10 +11,13 @@
 struct Options {
   std::string position = "top";                   // -p, the position keyword as given
   double height = 0.25;                           // -H, the ratio, unchecked
+  double width = 1;                               // -W, the fraction along the edge, more than 0 and at most 1
+  std::string windowClass;                        // -c, the window's X class or instance
   std::string terminal = "i3-sensible-terminal";  // -t, deprecated
   bool version = false;                           // -v
   bool help = false;                              // -h
   std::string mark;                               // -m, the mark suffix
+  bool nag = false;                               // -n, failures shown in i3's nagbar
   std::vector<std::string> args;                  // the non-option arguments, in order
 };
 
@@ -27,6 +30,10 @@ struct Options {
 // "-", an empty argument or the first argument not starting with "-" ends the
 // options. The last of repeated options wins.
 Result<Options> parseOptions(const std::vector<std::string>& args);
+
+// The same into `options`, which keeps what was read before a command-line
+// error: -n before the error asks for that error in i3's nagbar too.
+Result<void> parseOptionsInto(Options& options, const std::vector<std::string>& args);
 
 // The option list that follows "Usage of ..." and sits inside the help text:
 // one entry per option, ordered by letter, each ending with a line end.

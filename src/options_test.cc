@@ -87,6 +87,37 @@ TEST(ParseOptions, Booleans) {
   }
 }
 
+// -n asks for the nagbar; what was read before a command-line error is kept,
+// so that -n before the error shows that error too.
+TEST(ParseOptions, NagbarAndWhatCameBeforeAnError) {
+  EXPECT_FALSE(parsed({}).nag);
+  EXPECT_TRUE(parsed({"-n"}).nag);
+  EXPECT_TRUE(parsed({"-vn", "xterm"}).nag);
+  EXPECT_FALSE(parsed({"-n", "--n=false"}).nag);
+  EXPECT_FALSE(parsed({"xterm", "-n"}).nag) << "an option of the command";
+
+  struct Case {
+    Args args;
+    bool nag;
+    std::string mark;
+  };
+  const Case cases[] = {
+      {{"-n", "-x"}, true, ""},
+      {{"-nx"}, true, ""},
+      {{"-m", "gvim", "-n", "-H", "abc"}, true, "gvim"},
+      {{"-x", "-n"}, false, ""},
+      {{"--n=yes"}, false, ""},
+      {{"-n", "-m"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options options;
+    EXPECT_FALSE(parseOptionsInto(options, c.args));
+    EXPECT_EQ(options.nag, c.nag);
+    EXPECT_EQ(options.mark, c.mark);
+  }
+}
+
 TEST(ParseOptions, HeightConversion) {
   struct Case {
     std::string text;
@@ -113,6 +144,30 @@ TEST(ParseOptions, HeightConversion) {
   }
   EXPECT_TRUE(std::isnan(parsed({"-HNaN"}).height));
   EXPECT_EQ(parsed({"-H", "-3"}).args, Args{}) << "a value may begin with -";
+}
+
+TEST(ParseOptions, WidthAndClass) {
+  const struct {
+    Args args;
+    double width;
+    std::string windowClass;
+  } cases[] = {
+      {{}, 1, ""},
+      {{"-W", "0.5"}, 0.5, ""},
+      {{"-W1"}, 1, ""},
+      {{"--W=4.9e-324"}, std::numeric_limits<double>::denorm_min(), ""},  // more than 0
+      {{"-W", "0.5", "-W", "0.25"}, 0.25, ""},
+      {{"-c", "dropdown"}, 1, "dropdown"},
+      {{"-cXTerm", "-W.6"}, 0.6, "XTerm"},
+      {{"--c="}, 1, ""},
+      {{"-c", "-W"}, 1, "-W"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options o = parsed(c.args);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.windowClass, c.windowClass);
+  }
 }
 
 // The message formats are the tool's; these pin down which part of an

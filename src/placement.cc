@@ -54,7 +54,7 @@ ipc::Workspace con::getCurrentWorkspace() {
 
 Dock con::position(const Settings& settings) {
   ipc::Workspace workspace = getCurrentWorkspace();
-  auto dock = dockRect(workspace.Rect, settings.pos, settings.ratio);
+  auto dock = dockRect(workspace.Rect, settings);
   if (!dock) fatalStop("unsupported position");
 
   std::string criterion = markCriterion(markName(settings.mark));

@@ -25,7 +25,8 @@ bool isExecutableFile(const std::string& path) {
 
 // Spawns `path` with argv; the child's stdout goes to `stdoutFd`, or to
 // /dev/null when it is -1. Everything above 2 is closed in the child.
-Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& argv, int stdoutFd) {
+Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& argv, int stdoutFd,
+                    Session session = Session::Callers) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -54,7 +55,9 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (session == Session::Own) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attr, flags);
 
   pid_t pid;
   int err = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
@@ -118,8 +121,8 @@ Result<int> waitExit(pid_t pid) {
   return status;
 }
 
-Result<pid_t> startDetached(const std::vector<std::string>& argv) {
+Result<pid_t> startDetached(const std::vector<std::string>& argv, Session session) {
   auto path = lookPath(argv.at(0));
   if (!path) return std::unexpected(path.error());
-  return spawn(*path, argv, -1);
+  return spawn(*path, argv, -1, session);
 }

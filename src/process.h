@@ -26,7 +26,12 @@ std::string exitText(int status);
 // Waits for the child `pid` to end; its wait status.
 Result<int> waitExit(pid_t pid);
 
+// Whose session a detached child is in: the caller's (a launched program,
+// which a signal to the caller's process group reaches too) or one of its
+// own, where nothing that befalls the run's terminal or group reaches it.
+enum class Session { Callers, Own };
+
 // Starts argv (argv[0] looked up on PATH) without waiting for it: its standard
 // streams on /dev/null, no descriptor above 2, default signal dispositions and
 // an empty signal mask, the caller's environment and working directory.
-Result<pid_t> startDetached(const std::vector<std::string>& argv);
+Result<pid_t> startDetached(const std::vector<std::string>& argv, Session session = Session::Callers);

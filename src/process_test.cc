@@ -15,30 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/scoped_env.h"
 #include "testing/within.h"
 
 namespace {
 
 using testing_i3::readFile;
+using testing_i3::ScopedEnv;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 struct TempDir {
   fs::path path;
@@ -190,7 +176,9 @@ struct Reaper {
   }
 };
 
-TEST(StartDetachedTest, ChildStartsClean) {
+// Starts a child in `session` from a caller in a messy state and checks that
+// it sees none of the mess.
+void startsClean(Session session) {
   // A caller in a messy state: an inheritable descriptor, an ignored and a
   // blocked signal. The child must see none of it.
   int stray = ::dup(2);
@@ -203,7 +191,7 @@ TEST(StartDetachedTest, ChildStartsClean) {
   pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
   ScopedEnv marker("I3SWOOP_TEST_MARKER", "present");
 
-  auto pid = startDetached({"sleep", "30"});
+  auto pid = startDetached({"sleep", "30"}, session);
 
   pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   sigaction(SIGPIPE, &old, nullptr);
@@ -228,7 +216,16 @@ TEST(StartDetachedTest, ChildStartsClean) {
   EXPECT_EQ(signalSet(*pid, "SigIgn"), 0u);
   EXPECT_EQ(signalSet(*pid, "SigBlk"), 0u);
   EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::current_path());
+  if (session == Session::Own) EXPECT_EQ(::getsid(*pid), *pid) << "not a session of its own";
+  else EXPECT_EQ(::getsid(*pid), ::getsid(0)) << "not in the caller's session";
   EXPECT_NE(readFile(proc + "/environ").find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
+}
+
+TEST(StartDetachedTest, ChildStartsClean) {
+  for (Session session : {Session::Callers, Session::Own}) {
+    SCOPED_TRACE(session == Session::Own ? "own session" : "caller's session");
+    startsClean(session);
+  }
 }
 
 TEST(StartDetachedTest, FailsLikeRunOutput) {

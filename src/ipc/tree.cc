@@ -25,6 +25,7 @@ static const json::Fields<WindowProperties>& jsonFields(const WindowProperties&)
       json::field<&WindowProperties::Class>("class"),
       json::field<&WindowProperties::Instance>("instance"),
       json::field<&WindowProperties::Title>("title"),
+      json::field<&WindowProperties::TransientFor>("transient_for"),
   };
   return table;
 }

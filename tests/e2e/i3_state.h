@@ -23,6 +23,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r);
 struct Window {
   int64_t id = 0;
   std::string windowClass;
+  std::string instance;
   std::vector<std::string> marks;
   Rect rect;
   std::string floating;  // "auto_off", "user_on", ...
@@ -31,6 +32,8 @@ struct Window {
   std::string scratchpadState;
   // The workspace it lies on; "__i3_scratch" while hidden in the scratchpad.
   std::string workspace;
+  // A dock client (a bar), kept by i3 above or below the workspaces.
+  bool dock = false;
 
   bool inScratchpad() const { return scratchpadState != "none"; }
   bool shown() const { return workspace != "__i3_scratch"; }
