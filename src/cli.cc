@@ -128,7 +128,7 @@ int runCommandLine(int argc, char** argv) {
   auto socket = ipc::GetIPCSocket();
   if (!socket) fatalStop(socket.error().text);
   // The connection is released, never closed: it lives until the process ends.
-  con{socket->release()}.toggleSwoop({.pos = *pos, .mark = options.mark, .ratio = options.height, .cmds = cmds});
+  con{socket->release()}.toggleSwoop({.pos = *pos, .mark = options.mark, .ratio = options.height, .cmds = cmds, .away = options.away});
   // The controller may leave threads blocked on i3; end without joining them.
   _exit(0);
 }

@@ -58,6 +58,7 @@ Outcome runTool(const std::vector<std::string>& args, const std::string& extraPa
 const std::string kOptionList =
     "  -H float\n"
     "    \t% height of window, 0-1 (default 0.25)\n"
+    "  -a\tHide when another window takes the focus\n"
     "  -h\tShow help and exit\n"
     "  -m string\n"
     "    \tAdditional marking\n"

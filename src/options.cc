@@ -33,6 +33,7 @@ const Option kOptions[] = {
     {"v", &Options::version, "Print the version and exit"},
     {"h", &Options::help, "Show help and exit"},
     {"m", &Options::mark, "Additional marking"},
+    {"a", &Options::away, "Hide when another window takes the focus"},
 };
 
 const Option* find(std::string_view name) {

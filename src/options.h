@@ -1,4 +1,4 @@
-// The tool's six options and the parser of its command line. Pure: arguments
+// The tool's options and the parser of its command line. Pure: arguments
 // in, options or a command-line error message out; nothing is written here.
 #pragma once
 
@@ -15,6 +15,7 @@ struct Options {
   bool version = false;                           // -v
   bool help = false;                              // -h
   std::string mark;                               // -m, the mark suffix
+  bool away = false;                              // -a, hide when another window takes the focus
   std::vector<std::string> args;                  // the non-option arguments, in order
 };
 

@@ -23,12 +23,24 @@ bool isExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
-// Spawns `path` with argv; the child's stdout goes to `stdoutFd`, or to
-// /dev/null when it is -1. Everything above 2 is closed in the child.
-Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& argv, int stdoutFd) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+// How a child is set up beyond what every child gets.
+struct Setup {
+  int stdoutFd = -1;      // the child's stdout; /dev/null when -1
+  char** env = environ;   // the child's environment
+  bool ownSession = false;  // a session of its own, in "/"
+};
+
+std::vector<char*> pointers(const std::vector<std::string>& words) {
+  std::vector<char*> list;
+  for (const auto& w : words) list.push_back(const_cast<char*>(w.c_str()));
+  list.push_back(nullptr);
+  return list;
+}
+
+// Spawns `path` with argv as `setup` says. Everything above 2 is closed in the child.
+Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& argv, const Setup& setup) {
+  std::vector<char*> args = pointers(argv);
+  int stdoutFd = setup.stdoutFd;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -37,6 +49,7 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (setup.ownSession) posix_spawn_file_actions_addchdir_np(&actions, "/");
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -54,10 +67,12 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (setup.ownSession) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attr, flags);
 
   pid_t pid;
-  int err = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
+  int err = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), setup.env);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (err != 0) return fail("fork/exec " + path + ": " + errnoText(err));
@@ -89,7 +104,7 @@ Result<std::string> runOutput(const std::vector<std::string>& argv) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return fail("pipe: " + errnoText(errno));
   Descriptor readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
-  auto pid = spawn(*path, argv, writeEnd.get());
+  auto pid = spawn(*path, argv, {.stdoutFd = writeEnd.get()});
   writeEnd.reset();  // the child's copy alone keeps the pipe open
   if (!pid) return std::unexpected(pid.error());
   std::string out;
@@ -121,5 +136,11 @@ Result<int> waitExit(pid_t pid) {
 Result<pid_t> startDetached(const std::vector<std::string>& argv) {
   auto path = lookPath(argv.at(0));
   if (!path) return std::unexpected(path.error());
-  return spawn(*path, argv, -1);
+  return spawn(*path, argv, {});
+}
+
+Result<pid_t> startInOwnSession(const std::string& path, const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env) {
+  std::vector<char*> envp = pointers(env);
+  return spawn(path, argv, {.env = envp.data(), .ownSession = true});
 }

@@ -30,3 +30,9 @@ Result<int> waitExit(pid_t pid);
 // streams on /dev/null, no descriptor above 2, default signal dispositions and
 // an empty signal mask, the caller's environment and working directory.
 Result<pid_t> startDetached(const std::vector<std::string>& argv);
+
+// Starts the executable at `path` as startDetached does, but with `env`
+// ("NAME=value" entries) as its whole environment, in a session of its own
+// and in the folder "/", so that it holds on to nothing of the caller's.
+Result<pid_t> startInOwnSession(const std::string& path, const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env);

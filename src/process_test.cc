@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -191,44 +192,67 @@ struct Reaper {
 };
 
 TEST(StartDetachedTest, ChildStartsClean) {
-  // A caller in a messy state: an inheritable descriptor, an ignored and a
-  // blocked signal. The child must see none of it.
-  int stray = ::dup(2);
-  struct sigaction ignore{}, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  sigset_t usr1, oldMask;
-  sigemptyset(&usr1);
-  sigaddset(&usr1, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
-  ScopedEnv marker("I3SWOOP_TEST_MARKER", "present");
+  // The two ways of starting a child that outlives the caller: the program
+  // the tool manages, and a process of the tool's own in a session of its own.
+  struct Case {
+    const char* what;
+    std::function<Result<pid_t>()> start;
+    bool ownSession;
+  };
+  const std::string sleep = *lookPath("sleep");
+  const Case cases[] = {
+      {"startDetached", [] { return startDetached({"sleep", "30"}); }, false},
+      {"startInOwnSession", [&] { return startInOwnSession(sleep, {"sleep", "30"}, {"I3SWOOP_TEST_MARKER=own"}); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A caller in a messy state: an inheritable descriptor, an ignored and a
+    // blocked signal. The child must see none of it.
+    int stray = ::dup(2);
+    struct sigaction ignore{}, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    sigset_t usr1, oldMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
+    ScopedEnv marker("I3SWOOP_TEST_MARKER", "present");
 
-  auto pid = startDetached({"sleep", "30"});
+    auto pid = c.start();
 
-  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-  sigaction(SIGPIPE, &old, nullptr);
-  ::close(stray);
-  ASSERT_TRUE(pid) << pid.error().text;
-  Reaper reaper{*pid};
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGPIPE, &old, nullptr);
+    ::close(stray);
+    ASSERT_TRUE(pid) << pid.error().text;
+    Reaper reaper{*pid};
 
-  std::string proc = "/proc/" + std::to_string(*pid);
-  // The spawn returns as soon as the exec has taken over the child's memory,
-  // before the new program is set up, and sleep opens files of its own while
-  // it starts: look once it has gone to sleep.
-  for (int i = 0; i < 1000 && readFile(proc + "/wchan").find("nanosleep") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(10ms);
+    std::string proc = "/proc/" + std::to_string(*pid);
+    // The spawn returns as soon as the exec has taken over the child's memory,
+    // before the new program is set up, and sleep opens files of its own while
+    // it starts: look once it has gone to sleep.
+    for (int i = 0; i < 1000 && readFile(proc + "/wchan").find("nanosleep") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(readFile(proc + "/cmdline"), std::string("sleep\0" "30\0", 9));
+    std::map<std::string, std::string> fds;
+    for (const auto& entry : fs::directory_iterator(proc + "/fd")) {
+      fds[entry.path().filename()] = fs::read_symlink(entry.path());
+    }
+    std::map<std::string, std::string> want = {{"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
+    EXPECT_EQ(fds, want);
+    EXPECT_EQ(signalSet(*pid, "SigIgn"), 0u);
+    EXPECT_EQ(signalSet(*pid, "SigBlk"), 0u);
+    std::string environ = readFile(proc + "/environ");
+    if (c.ownSession) {
+      EXPECT_EQ(::getsid(*pid), *pid);
+      EXPECT_EQ(fs::read_symlink(proc + "/cwd"), "/");
+      EXPECT_EQ(environ, std::string("I3SWOOP_TEST_MARKER=own\0", 24));
+    } else {
+      EXPECT_EQ(::getsid(*pid), ::getsid(0));
+      EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::current_path());
+      EXPECT_NE(environ.find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
+    }
   }
-  ASSERT_EQ(readFile(proc + "/cmdline"), std::string("sleep\0" "30\0", 9));
-  std::map<std::string, std::string> fds;
-  for (const auto& entry : fs::directory_iterator(proc + "/fd")) {
-    fds[entry.path().filename()] = fs::read_symlink(entry.path());
-  }
-  std::map<std::string, std::string> want = {{"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
-  EXPECT_EQ(fds, want);
-  EXPECT_EQ(signalSet(*pid, "SigIgn"), 0u);
-  EXPECT_EQ(signalSet(*pid, "SigBlk"), 0u);
-  EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::current_path());
-  EXPECT_NE(readFile(proc + "/environ").find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
 }
 
 TEST(StartDetachedTest, FailsLikeRunOutput) {

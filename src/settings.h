@@ -11,4 +11,5 @@ struct Settings {
   std::string mark;               // the -m suffix; the mark name is "i3swoop" + mark
   double ratio = 0.25;            // -H: the window's share of the workspace across its edge
   std::vector<std::string> cmds;  // the program to launch and its arguments, never empty
+  bool away = false;              // -a: a run that leaves the window shown leaves a watcher behind
 };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -47,6 +48,19 @@ int lock(int fd, int operation) {
   return rc;
 }
 
+// The lock on `file`, tried until `bound` has passed. A file that cannot be
+// had is no reason to fail: go ahead alone.
+std::optional<Turn> tryTurn(Descriptor file, std::chrono::milliseconds bound) {
+  if (!file) return Turn();
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  while (lock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return Turn();
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return Turn(std::move(file));
+}
+
 }  // namespace
 
 Turns::Turns(std::string_view socketPath, const char* runtimeDir) : socketPath_(socketPath) {
@@ -63,14 +77,11 @@ Descriptor Turns::open(std::string_view key, std::string_view kind) const {
 }
 
 std::optional<Turn> Turns::forMark(std::string_view markName) const {
-  Descriptor file = open(markName, "mark");
-  // A file that cannot be had is no reason to fail the press: go ahead alone.
-  if (!file) return Turn();
-  if (lock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return std::nullopt;
-    return Turn();
-  }
-  return Turn(std::move(file));
+  return tryTurn(open(markName, "mark"), std::chrono::milliseconds(0));
+}
+
+std::optional<Turn> Turns::forWatch(std::string_view markName, std::chrono::milliseconds bound) const {
+  return tryTurn(open(markName, "watch"), bound);
 }
 
 Turn Turns::forLaunch() const {

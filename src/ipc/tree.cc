@@ -25,6 +25,7 @@ static const json::Fields<WindowProperties>& jsonFields(const WindowProperties&)
       json::field<&WindowProperties::Class>("class"),
       json::field<&WindowProperties::Instance>("instance"),
       json::field<&WindowProperties::Title>("title"),
+      json::field<&WindowProperties::TransientFor>("transient_for"),
   };
   return table;
 }
@@ -128,6 +129,20 @@ I3Node* I3Node::FindMarked(std::string_view mark) {
     for (const std::string& m : node->Marks) {
       if (m == mark) return node;
     }
+  }
+  return nullptr;
+}
+
+I3Node* I3Node::FindFocused() {
+  for (I3Node* node : Descendents()) {
+    if (node->Focused) return node;
+  }
+  return nullptr;
+}
+
+const I3Node* workspaceOf(const I3Node& node) {
+  for (const I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
+    if (up->Type == "workspace") return up;
   }
   return nullptr;
 }

@@ -193,6 +193,16 @@ TEST(Tree, DecodesEveryFieldOfANode) {
   EXPECT_TRUE(node.FocusOrder.empty());
 }
 
+// A dialog names the X window it belongs to; everything else sends null.
+TEST(Tree, TransientForIsTheOwnersWindowOrZero) {
+  for (auto [json, owner] : {std::pair<const char*, int64_t>{R"({"window_properties":{"transient_for":6291468}})", 6291468},
+                             {R"({"window_properties":{"title":"x","transient_for":null}})", 0}}) {
+    I3Node node;
+    ASSERT_TRUE(decodeNode(json, node).has_value()) << json;
+    EXPECT_EQ(node.WindowProps.TransientFor, owner) << json;
+  }
+}
+
 TEST(Tree, GetTreeOutcomes) {
   const struct {
     const char* what;
