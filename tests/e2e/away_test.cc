@@ -209,6 +209,25 @@ TEST(Away, BurstsOfPressesLeaveOneWatcherWhileShownAndNoneWhileHidden) {
   }
 }
 
+// A watcher held up (stopped here) while the window is hidden and shown
+// again catches up with a window that is shown: the watcher that the show
+// started finds the watch taken and leaves it to that one.
+TEST(Away, AWatcherThatFallsBehindIsNotJoinedByASecond) {
+  Session i3;
+  ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
+  const auto first = watchers(i3);
+  ASSERT_EQ(first.size(), 1u);
+  ::kill(first[0], SIGSTOP);
+  ASSERT_NO_FATAL_FAILURE(press(i3));
+  ASSERT_NO_FATAL_FAILURE(press(i3));
+  ASSERT_TRUE(shown(i3));
+  ::kill(first[0], SIGCONT);
+  // The second gives up within its bound of 3 s.
+  EXPECT_TRUE(eventually([&] { return watchers(i3) == first; }, 6s)) << watchers(i3).size() << " watchers";
+  i3.i3msg({"[class=\"^Other$\"] focus"});
+  expectHiddenAndNoWatcher(i3, "focusing another window");
+}
+
 // i3 focuses the window under the pointer (focus_follows_mouse).
 TEST(Away, APointerMovedOntoAnotherWindowHidesIt) {
   Session i3;
