@@ -45,12 +45,17 @@ void press(Session& i3, const std::vector<std::string>& args = kRun) {
   ASSERT_EQ(run.out, "") << run;
 }
 
-// Launches the drop-down with -a beside a tiled xterm of class "Other".
-void launchBesideAnother(Session& i3) {
-  i3.openXterm("Other");
+// Launches the drop-down with -a.
+void launch(Session& i3) {
   press(i3);
   ASSERT_TRUE(shown(i3));
   ASSERT_TRUE(eventually([&] { return watchers(i3).size() == 1; }, 5s)) << "no watcher after the launch";
+}
+
+// The same beside a tiled xterm of class "Other".
+void launchBesideAnother(Session& i3) {
+  i3.openXterm("Other");
+  launch(i3);
 }
 
 // Expects the drop-down hidden within the bound, then no watcher.
@@ -103,9 +108,10 @@ TEST(Away, ADialogOfItsOwnKeepsItShown) {
   expectHiddenAndNoWatcher(i3, "focusing another window");
 }
 
+// Alone on its workspace, so that no other window gets the focus back.
 TEST(Away, APressOrI3HidingItEndsTheWatcher) {
   Session i3;
-  ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
+  ASSERT_NO_FATAL_FAILURE(launch(i3));
   ASSERT_NO_FATAL_FAILURE(press(i3));
   expectHiddenAndNoWatcher(i3, "a press");
   ASSERT_NO_FATAL_FAILURE(press(i3));
