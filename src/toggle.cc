@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -167,8 +168,13 @@ void con::toggleSwoop(const Settings& settings) {
     if (here != nullptr) {
       if (auto dock = redock(*here, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
     }
-    if (!ipc::Command(*socket, command).success) logLine("ERROR " + command);
-    else if (here != nullptr) watchIfAsked(settings, socket->path, mark);
+    // The watcher starts while i3 shows the window, off the press's path. i3
+    // has the command before the watcher can even connect, and takes its
+    // clients' requests in the order they come: the watcher's first look
+    // finds the window shown.
+    std::function<void()> meanwhile;
+    if (here != nullptr) meanwhile = [&] { watchIfAsked(settings, socket->path, mark); };
+    if (!ipc::Command(*socket, command, meanwhile).success) logLine("ERROR " + command);
     return;
   }
 

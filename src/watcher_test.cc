@@ -4,14 +4,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ipc/events.h"
 #include "ipc/socket.h"
 #include "ipc/tree.h"
 #include "testing/fake_i3.h"
+#include "testing/scoped_env.h"
 #include "testing/within.h"
 
 namespace {
@@ -86,7 +90,9 @@ TEST(Watcher, ALookAtTheTreeSaysWhetherTheFocusHasLeftTheDropDown) {
     auto root = desktop(c.focused, c.dropOn, c.dialogOwner);
     Look seen = look(*root, "i3swoop");
     EXPECT_EQ(seen.sight, c.want);
-    if (c.want != Sight::Gone) EXPECT_EQ(seen.id, 21);
+    if (c.want != Sight::Gone) {
+      EXPECT_EQ(seen.id, 21);
+    }
   }
 }
 
@@ -95,20 +101,23 @@ TEST(Watcher, OnlyItsOwnArgumentZeroAndVariableTogetherMakeAWatcher) {
   char* watcher[] = {name, nullptr};
   char* run[] = {tool, nullptr};
   char* withArgument[] = {name, option, nullptr};
-  ::unsetenv("I3SWOOP_WATCH");
-  EXPECT_EQ(watchedMark(1, watcher), nullptr) << "without the variable";
-  ::setenv("I3SWOOP_WATCH", "i3swoopgvim", 1);
+  {
+    testing_i3::ScopedEnv none("I3SWOOP_WATCH", std::nullopt);
+    EXPECT_EQ(watchedMark(1, watcher), nullptr) << "without the variable";
+  }
+  testing_i3::ScopedEnv mark("I3SWOOP_WATCH", "i3swoopgvim");
   ASSERT_NE(watchedMark(1, watcher), nullptr);
   EXPECT_STREQ(watchedMark(1, watcher), "i3swoopgvim");
   EXPECT_EQ(watchedMark(1, run), nullptr) << "an ordinary run with the variable set";
   EXPECT_EQ(watchedMark(2, withArgument), nullptr) << "with an argument";
-  ::unsetenv("I3SWOOP_WATCH");
 }
 
 // The watcher run in this process against a fake i3 whose tree is `tree()`:
 // connection 0 is its event connection, 1 its requests.
 struct FakeWatch {
   testing_i3::FakeI3 fake;
+  // No private runtime folder: no watch lock to take.
+  testing_i3::ScopedEnv socket{"I3SOCK", fake.socketPath()}, runtime{"XDG_RUNTIME_DIR", std::nullopt};
   std::atomic<bool> ended{false};
   std::function<std::string()> tree;
 
@@ -117,9 +126,6 @@ struct FakeWatch {
       if (r.type == ipc::I3GetTree) return ipc::encodeFrame(r.type, this->tree());
       return testing_i3::FakeI3::cannedReply(r);
     });
-    // No private runtime folder: no watch lock to take.
-    ::setenv("I3SOCK", fake.socketPath().c_str(), 1);
-    ::unsetenv("XDG_RUNTIME_DIR");
     std::thread([this] {
       watch("i3swoop");
       ended = true;
@@ -128,7 +134,6 @@ struct FakeWatch {
   ~FakeWatch() {
     // The watcher's thread must be gone before the fake goes.
     EXPECT_TRUE(testing_i3::eventually([&] { return ended.load(); }, 15s)) << "the watcher did not end";
-    ::unsetenv("I3SOCK");
   }
   std::vector<std::string> commands() const { return fake.commands(); }
   void event(int32_t type, const std::string& json) { fake.send(0, ipc::encodeFrame(0x80000000u | type, json)); }
