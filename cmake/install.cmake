@@ -1,5 +1,6 @@
-# Installing the tool like any other program: the binary and its man page
-# (`cmake --install`), and a Debian package of the two (`cpack -G DEB`).
+# Installing the tool like any other program: the binary, its man page, the
+# shell completions and an example i3 configuration (`cmake --install`), and
+# a Debian package of them (`cpack -G DEB`).
 include(GNUInstallDirs)
 install(TARGETS i3swoop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -17,6 +18,20 @@ add_custom_target(gzipped_docs ALL DEPENDS ${GZIPPED})
 install(FILES ${CMAKE_BINARY_DIR}/i3swoop.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/i3-config DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# Where each shell looks for the completions of installed programs: bash
+# and fish search every share folder of XDG_DATA_DIRS (/usr/local/share
+# included); zsh looks in vendor-completions under /usr and in
+# site-functions elsewhere.
+install(FILES ${CMAKE_SOURCE_DIR}/completions/i3swoop.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME i3swoop)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/i3swoop.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  install(FILES ${CMAKE_SOURCE_DIR}/completions/_i3swoop DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/completions/_i3swoop DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+endif()
 
 set(I3SWOOP_MAINTAINER "i3swoop developers <i3swoop@example.org>"
   CACHE STRING "Maintainer named in the Debian package")

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "con.h"
+#include "mark.h"
+#include "nagbar.h"
 #include "options.h"
 #include "quote.h"
 #include "stop.h"
@@ -93,12 +95,14 @@ int runCommandLine(int argc, char** argv) {
   std::string program = arguments.empty() ? "" : arguments[0];
   std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
 
-  auto parsed = parseOptions(rest);
+  Options options;
+  auto parsed = parseOptionsInto(options, rest);
+  if (options.nag) nagOnFailure(markName(options.mark));
   if (!parsed) {
     writeOut(2, parsed.error().text + "\nUsage of " + program + ":\n" + optionList());
+    nagFailure(parsed.error().text);
     return 2;
   }
-  const Options& options = *parsed;
 
   if (options.version) {
     writeOut(1, "i3swoop version " + std::string(Version) + " (built " + std::string(BuildDate) + ")");
@@ -127,6 +131,7 @@ int runCommandLine(int argc, char** argv) {
 
   auto socket = ipc::GetIPCSocket();
   if (!socket) fatalStop(socket.error().text);
+  nagbarI3((*socket)->path);
   // The connection is released, never closed: it lives until the process ends.
   con{socket->release()}.toggleSwoop({.pos = *pos, .mark = options.mark, .ratio = options.height, .cmds = cmds, .away = options.away});
   // The controller may leave threads blocked on i3; end without joining them.

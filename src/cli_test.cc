@@ -62,6 +62,7 @@ const std::string kOptionList =
     "  -h\tShow help and exit\n"
     "  -m string\n"
     "    \tAdditional marking\n"
+    "  -n\tShow failures in i3's nagbar\n"
     "  -p string\n"
     "    \tPosition: top, bottom, left, right (default \"top\")\n"
     "  -t string\n"

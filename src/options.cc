@@ -34,6 +34,7 @@ const Option kOptions[] = {
     {"h", &Options::help, "Show help and exit"},
     {"m", &Options::mark, "Additional marking"},
     {"a", &Options::away, "Hide when another window takes the focus"},
+    {"n", &Options::nag, "Show failures in i3's nagbar"},
 };
 
 const Option* find(std::string_view name) {
@@ -148,6 +149,12 @@ std::string shortest(double value) {
 
 Result<Options> parseOptions(const std::vector<std::string>& args) {
   Options options;
+  auto parsed = parseOptionsInto(options, args);
+  if (!parsed) return std::unexpected(parsed.error());
+  return options;
+}
+
+Result<void> parseOptionsInto(Options& options, const std::vector<std::string>& args) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -160,7 +167,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     if (!parsed) return std::unexpected(parsed.error());
   }
   options.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  return options;
+  return {};
 }
 
 std::string optionList() {

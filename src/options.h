@@ -16,6 +16,7 @@ struct Options {
   bool help = false;                              // -h
   std::string mark;                               // -m, the mark suffix
   bool away = false;                              // -a, hide when another window takes the focus
+  bool nag = false;                               // -n, failures shown in i3's nagbar
   std::vector<std::string> args;                  // the non-option arguments, in order
 };
 
@@ -28,6 +29,10 @@ struct Options {
 // "-", an empty argument or the first argument not starting with "-" ends the
 // options. The last of repeated options wins.
 Result<Options> parseOptions(const std::vector<std::string>& args);
+
+// The same into `options`, which keeps what was read before a command-line
+// error: -n before the error asks for that error in i3's nagbar too.
+Result<void> parseOptionsInto(Options& options, const std::vector<std::string>& args);
 
 // The option list that follows "Usage of ..." and sits inside the help text:
 // one entry per option, ordered by letter, each ending with a line end.

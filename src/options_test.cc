@@ -92,6 +92,37 @@ TEST(ParseOptions, Booleans) {
   }
 }
 
+// -n asks for the nagbar; what was read before a command-line error is kept,
+// so that -n before the error shows that error too.
+TEST(ParseOptions, NagbarAndWhatCameBeforeAnError) {
+  EXPECT_FALSE(parsed({}).nag);
+  EXPECT_TRUE(parsed({"-n"}).nag);
+  EXPECT_TRUE(parsed({"-vn", "xterm"}).nag);
+  EXPECT_FALSE(parsed({"-n", "--n=false"}).nag);
+  EXPECT_FALSE(parsed({"xterm", "-n"}).nag) << "an option of the command";
+
+  struct Case {
+    Args args;
+    bool nag;
+    std::string mark;
+  };
+  const Case cases[] = {
+      {{"-n", "-x"}, true, ""},
+      {{"-nx"}, true, ""},
+      {{"-m", "gvim", "-n", "-H", "abc"}, true, "gvim"},
+      {{"-x", "-n"}, false, ""},
+      {{"--n=yes"}, false, ""},
+      {{"-n", "-m"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options options;
+    EXPECT_FALSE(parseOptionsInto(options, c.args));
+    EXPECT_EQ(options.nag, c.nag);
+    EXPECT_EQ(options.mark, c.mark);
+  }
+}
+
 TEST(ParseOptions, HeightConversion) {
   struct Case {
     std::string text;

@@ -25,9 +25,10 @@ bool isExecutableFile(const std::string& path) {
 
 // How a child is set up beyond what every child gets.
 struct Setup {
-  int stdoutFd = -1;      // the child's stdout; /dev/null when -1
-  char** env = environ;   // the child's environment
-  bool ownSession = false;  // a session of its own, in "/"
+  int stdoutFd = -1;                   // the child's stdout; /dev/null when -1
+  char** env = environ;                // the child's environment
+  Session session = Session::Callers;
+  const char* folder = nullptr;        // its working folder; the caller's when null
 };
 
 std::vector<char*> pointers(const std::vector<std::string>& words) {
@@ -49,7 +50,7 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (setup.ownSession) posix_spawn_file_actions_addchdir_np(&actions, "/");
+  if (setup.folder != nullptr) posix_spawn_file_actions_addchdir_np(&actions, setup.folder);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -68,7 +69,7 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (setup.ownSession) flags |= POSIX_SPAWN_SETSID;
+  if (setup.session == Session::Own) flags |= POSIX_SPAWN_SETSID;
   posix_spawnattr_setflags(&attr, flags);
 
   pid_t pid;
@@ -133,14 +134,14 @@ Result<int> waitExit(pid_t pid) {
   return status;
 }
 
-Result<pid_t> startDetached(const std::vector<std::string>& argv) {
+Result<pid_t> startDetached(const std::vector<std::string>& argv, Session session) {
   auto path = lookPath(argv.at(0));
   if (!path) return std::unexpected(path.error());
-  return spawn(*path, argv, {});
+  return spawn(*path, argv, {.session = session});
 }
 
 Result<pid_t> startInOwnSession(const std::string& path, const std::vector<std::string>& argv,
                                 const std::vector<std::string>& env) {
   std::vector<char*> envp = pointers(env);
-  return spawn(path, argv, {.env = envp.data(), .ownSession = true});
+  return spawn(path, argv, {.env = envp.data(), .session = Session::Own, .folder = "/"});
 }

@@ -26,13 +26,18 @@ std::string exitText(int status);
 // Waits for the child `pid` to end; its wait status.
 Result<int> waitExit(pid_t pid);
 
+// Whose session a detached child is in: the caller's (a launched program,
+// which a signal to the caller's process group reaches too) or one of its
+// own, where nothing that befalls the run's terminal or group reaches it.
+enum class Session { Callers, Own };
+
 // Starts argv (argv[0] looked up on PATH) without waiting for it: its standard
 // streams on /dev/null, no descriptor above 2, default signal dispositions and
 // an empty signal mask, the caller's environment and working directory.
-Result<pid_t> startDetached(const std::vector<std::string>& argv);
+Result<pid_t> startDetached(const std::vector<std::string>& argv, Session session = Session::Callers);
 
-// Starts the executable at `path` as startDetached does, but with `env`
-// ("NAME=value" entries) as its whole environment, in a session of its own
-// and in the folder "/", so that it holds on to nothing of the caller's.
+// Starts the executable at `path` as startDetached does in a session of its
+// own, but with `env` ("NAME=value" entries) as its whole environment and in
+// the folder "/", so that it holds on to nothing of the caller's.
 Result<pid_t> startInOwnSession(const std::string& path, const std::vector<std::string>& argv,
                                 const std::vector<std::string>& env);

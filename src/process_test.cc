@@ -178,17 +178,21 @@ struct Reaper {
 };
 
 TEST(StartDetachedTest, ChildStartsClean) {
-  // The two ways of starting a child that outlives the caller: the program
-  // the tool manages, and a process of the tool's own in a session of its own.
+  // The ways of starting a child that outlives the caller: the program the
+  // tool manages (in the caller's session), a helper in a session of its own,
+  // and a process of the tool's own that takes nothing of the caller's.
   struct Case {
     const char* what;
     std::function<Result<pid_t>()> start;
     bool ownSession;
+    bool callersFolderAndEnvironment;
   };
   const std::string sleep = *lookPath("sleep");
   const Case cases[] = {
-      {"startDetached", [] { return startDetached({"sleep", "30"}); }, false},
-      {"startInOwnSession", [&] { return startInOwnSession(sleep, {"sleep", "30"}, {"I3SWOOP_TEST_MARKER=own"}); }, true},
+      {"caller's session", [] { return startDetached({"sleep", "30"}); }, false, true},
+      {"own session", [] { return startDetached({"sleep", "30"}, Session::Own); }, true, true},
+      {"startInOwnSession", [&] { return startInOwnSession(sleep, {"sleep", "30"}, {"I3SWOOP_TEST_MARKER=own"}); },
+       true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,15 +232,15 @@ TEST(StartDetachedTest, ChildStartsClean) {
     EXPECT_EQ(fds, want);
     EXPECT_EQ(signalSet(*pid, "SigIgn"), 0u);
     EXPECT_EQ(signalSet(*pid, "SigBlk"), 0u);
+    if (c.ownSession) EXPECT_EQ(::getsid(*pid), *pid) << "not a session of its own";
+    else EXPECT_EQ(::getsid(*pid), ::getsid(0)) << "not in the caller's session";
     std::string environ = readFile(proc + "/environ");
-    if (c.ownSession) {
-      EXPECT_EQ(::getsid(*pid), *pid);
-      EXPECT_EQ(fs::read_symlink(proc + "/cwd"), "/");
-      EXPECT_EQ(environ, std::string("I3SWOOP_TEST_MARKER=own\0", 24));
-    } else {
-      EXPECT_EQ(::getsid(*pid), ::getsid(0));
+    if (c.callersFolderAndEnvironment) {
       EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::current_path());
       EXPECT_NE(environ.find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
+    } else {
+      EXPECT_EQ(fs::read_symlink(proc + "/cwd"), "/");
+      EXPECT_EQ(environ, std::string("I3SWOOP_TEST_MARKER=own\0", 24));
     }
   }
 }

@@ -30,6 +30,8 @@ namespace {
 // into the middle of the first one's message.
 std::atomic<bool> stopping{false};
 
+std::atomic<StopHook> stopHook{nullptr};
+
 void waitForTheOtherStop() {
   for (;;) pause();
 }
@@ -76,14 +78,18 @@ void fatalStop(std::string_view message) {
   void* frames[64];
   int depth = callerFrames(frames, 64);
   backtrace_symbols_fd(frames, depth, 2);
+  if (StopHook hook = stopHook.load()) hook("panic: " + std::string(message));
   _exit(2);
 }
 
 void fatalLogStop(std::string_view text) {
   if (stopping.exchange(true)) waitForTheOtherStop();
   logLine(text);
+  if (StopHook hook = stopHook.load()) hook(text.ends_with('\n') ? text.substr(0, text.size() - 1) : text);
   _exit(1);
 }
+
+void onStop(StopHook hook) { stopHook = hook; }
 
 void logLine(std::string_view text) {
   std::time_t now = std::time(nullptr);

@@ -12,6 +12,12 @@
 // Fatal log stop: one log line with `text`; exit status 1.
 [[noreturn]] void fatalLogStop(std::string_view text);
 
+// Called by a fatal stop (with its "panic: " line) and a fatal log stop (with
+// its text) once standard error has everything, just before the exit. Set
+// while the run has one thread; -n shows the failure in i3's nagbar with it.
+using StopHook = void (*)(std::string_view message);
+void onStop(StopHook hook);
+
 // One log line: "YYYY/MM/DD HH:MM:SS " + text + a line end unless the text
 // ends with one, written with a single write(2) so that concurrent lines
 // never mix.

@@ -64,4 +64,24 @@ TEST_F(Stop, FatalLogStopWritesOneLogLine) {
   EXPECT_EXIT(fatalLogStop("cannot listen"), ExitedWithCode(1), "^" + testing_i3::kLogStamp + "cannot listen\n$");
 }
 
+// -n hangs the nagbar on this: it must see the message once standard error
+// has all of it, from whichever thread stops, before the exit.
+void hookToStderr(std::string_view message) { writeOut(2, "hook: " + std::string(message) + "|"); }
+
+TEST_F(Stop, TheHookGetsTheMessageAfterStandardError) {
+  const std::string& s = testing_i3::kLogStamp;
+  EXPECT_EXIT(
+      {
+        onStop(hookToStderr);
+        fatalLogStop("Can't subscribe: no\n");
+      },
+      ExitedWithCode(1), "^" + s + "Can't subscribe: no\nhook: Can't subscribe: no\\|$");
+  EXPECT_EXIT(
+      {
+        onStop(hookToStderr);
+        std::thread([] { fatalStop("from afar"); }).join();
+      },
+      ExitedWithCode(2), "^panic: from afar\n\nthread .+\n(.+\n)+hook: panic: from afar\\|$");
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 // - One watcher per mark and i3: a watcher holds its mark's watch for as
 //   long as it lives.
 //
-// A turn is an flock(2) on a file in a folder private to the user. The kernel
+// A turn is an flock(2) on a file in the runtime folder. The kernel
 // ends it with the process, however that ends, and the launched program does
 // not inherit it (the descriptor is close-on-exec, and the child gets none
 // above 2 anyway). Without such a folder there are no turns: every run goes
@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "descriptor.h"
+#include "runtime_folder.h"
 
 // A turn held until it is ended or the process exits.
 class Turn {
@@ -37,11 +38,9 @@ class Turn {
 
 class Turns {
  public:
-  // Runs that reach i3 at the same socket path take turns with each other.
-  // The folder is `runtimeDir` ($XDG_RUNTIME_DIR; may be null) when it is a
-  // folder private to the user (owned by them, not writable by anyone else),
-  // otherwise the socket's own folder if that is private, otherwise none.
-  Turns(std::string_view socketPath, const char* runtimeDir);
+  // Runs that reach i3 at the same socket path take turns with each other,
+  // by files in that i3's RuntimeFolder.
+  Turns(std::string_view socketPath, const char* runtimeDir) : folder_(socketPath, runtimeDir) {}
 
   // The turn of the mark `markName`, or none while another run holds it.
   std::optional<Turn> forMark(std::string_view markName) const;
@@ -56,8 +55,5 @@ class Turns {
   std::optional<Turn> forWatch(std::string_view markName, std::chrono::milliseconds bound) const;
 
  private:
-  Descriptor open(std::string_view key, std::string_view kind) const;
-
-  std::string socketPath_;
-  Descriptor folder_;
+  RuntimeFolder folder_;
 };

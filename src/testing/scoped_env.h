@@ -1,7 +1,9 @@
-// An environment variable set (or removed) for as long as a test needs it.
+// An environment variable set (or unset) for one scope of a test, and put
+// back as it was at its end.
 #pragma once
 
-#include <cstdlib>
+#include <stdlib.h>
+
 #include <optional>
 #include <string>
 
@@ -9,7 +11,7 @@ namespace testing_i3 {
 
 class ScopedEnv {
  public:
-  // Sets `name` to `value`, or removes it when `value` is none.
+  // `value` none unsets the variable.
   ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value) ::setenv(name, value->c_str(), 1);

@@ -23,9 +23,10 @@ std::string text(element e, const char* key) {
   return std::string(s);
 }
 
-void collect(element node, const std::string& workspace, const std::string& parentScratchpad,
+void collect(element node, const std::string& workspace, const std::string& parentScratchpad, bool inDock,
              std::vector<Window>& out) {
   std::string type = text(node, "type");
+  inDock = inDock || type == "dockarea";
   std::string here = type == "workspace" ? text(node, "name") : workspace;
   std::string scratchpad = text(node, "scratchpad_state");
   if (scratchpad == "none" || scratchpad.empty()) scratchpad = parentScratchpad;
@@ -41,10 +42,11 @@ void collect(element node, const std::string& workspace, const std::string& pare
     w.floating = text(node, "floating");
     w.scratchpadState = scratchpad.empty() ? "none" : scratchpad;
     w.workspace = here;
+    w.dock = inDock;
     out.push_back(std::move(w));
   }
   for (const char* key : {"nodes", "floating_nodes"}) {
-    for (element child : node[key].get_array()) collect(child, here, type == "floating_con" ? scratchpad : "", out);
+    for (element child : node[key].get_array()) collect(child, here, type == "floating_con" ? scratchpad : "", inDock, out);
   }
 }
 
@@ -74,7 +76,7 @@ std::vector<Window> windowsOf(std::string_view treeJson) {
     throw std::runtime_error("i3 sent a tree that is not JSON: " + std::string(treeJson));
   }
   std::vector<Window> out;
-  collect(root, "", "", out);
+  collect(root, "", "", false, out);
   return out;
 }
 

@@ -33,6 +33,8 @@ struct Window {
   std::string scratchpadState;
   // The workspace it lies on; "__i3_scratch" while hidden in the scratchpad.
   std::string workspace;
+  // A dock client (a bar), kept by i3 above or below the workspaces.
+  bool dock = false;
 
   bool inScratchpad() const { return scratchpadState != "none"; }
   bool shown() const { return workspace != "__i3_scratch"; }

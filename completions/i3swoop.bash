@@ -1,0 +1,77 @@
+# bash completion for i3swoop(1): its options, the -p keywords, the program
+# to run, and that program's own arguments as its own completion gives them.
+
+_i3swoop() {
+    local cur prev words cword
+    _init_completion || return
+
+    # The options of i3swoop -h. bash shows no descriptions; the usage texts
+    # stand beside the letters so that a test holds the list to the tool's.
+    local -A usage=(
+        [-H]="% height of window, 0-1"
+        [-W]="% width of window along its edge, 0-1"
+        [-a]="Hide when another window takes the focus"
+        [-c]="Window class or instance to take"
+        [-h]="Show help and exit"
+        [-m]="Additional marking"
+        [-n]="Show failures in i3's nagbar"
+        [-p]="Position: top, bottom, left, right"
+        [-t]="Terminal program (DEPRECATED)"
+        [-v]="Print the version and exit"
+    )
+    local values=HWcmpt # the letters that take a value
+
+    # Read the options as the tool does, up to the word being completed: the
+    # first word that is no option (or the one after "--") is the program.
+    local i=1 wants= ended=
+    while ((i < cword)); do
+        local word=${words[i]}
+        case $word in
+            --)
+                ((i++))
+                ended=1
+                break
+                ;;
+            --*=*) ;;
+            --?*)
+                if [[ $values == *"${word:2}"* && ${#word} -eq 3 ]]; then
+                    ((i + 1 == cword)) && wants=${word:2}
+                    ((i++))
+                fi
+                ;;
+            -?*)
+                local j
+                for ((j = 1; j < ${#word}; j++)); do
+                    if [[ $values == *"${word:j:1}"* ]]; then
+                        if ((j + 1 == ${#word})); then
+                            ((i + 1 == cword)) && wants=${word:j:1}
+                            ((i++))
+                        fi
+                        break
+                    fi
+                done
+                ;;
+            *) break ;;
+        esac
+        ((i++))
+    done
+
+    case $wants in
+        p)
+            COMPREPLY=($(compgen -W "top bottom left right" -- "$cur"))
+            return
+            ;;
+        t)
+            COMPREPLY=($(compgen -c -- "$cur"))
+            return
+            ;;
+        ?) return ;; # a number or a name of the user's choosing
+    esac
+
+    if [[ $ended ]] || ((i < cword)) || [[ $cur != -* ]]; then
+        # The program and its arguments, completed as that program's own.
+        _command_offset "$i"
+        return
+    fi
+    COMPREPLY=($(compgen -W "${!usage[*]}" -- "$cur"))
+} && complete -F _i3swoop i3swoop

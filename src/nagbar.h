@@ -1,0 +1,36 @@
+// Failures shown in i3's nagbar (-n). Most runs come from a key binding,
+// whose standard error goes nowhere: a typo in the binding, a program that
+// fails, a window that never comes, and the user sees nothing. With -n a run
+// that fails also puts its message in an error bar of i3-nagbar (it comes
+// with i3) at the top of its display. Standard error and the exit status
+// stay as they are, and a bar that cannot be shown changes nothing.
+//
+// A broken binding pressed ten times leaves one bar, not ten: each drop-down
+// (its mark, on its i3) has at most one bar up, and a new failure replaces
+// it. i3's tree cannot tell whose a bar is (it names no class, title or
+// process), so the run that shows a bar leaves a note of it in the i3's
+// RuntimeFolder, and the next one ends that process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime_folder.h"
+
+// From now on every failure of this run shows its message for the drop-down
+// of `markName`: the fatal stops and fatal log stops, on any thread, and
+// what nagFailure is given.
+void nagOnFailure(std::string markName);
+
+// The socket path of the i3 the run has reached. A failure before then asks
+// for the i3 itself, as a run would.
+void nagbarI3(std::string socketPath);
+
+// Shows `message` once nagOnFailure has armed the run; does nothing before.
+void nagFailure(std::string_view message);
+
+// Ends the bar the note of `key` in `folder` names, if it is still up, and
+// shows `message` in a new one, detached from the run (a session of its own,
+// the null device for its streams), on $DISPLAY. No DISPLAY, no i3-nagbar on
+// PATH or no folder for the note: nothing is shown.
+void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_view message);

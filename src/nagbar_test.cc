@@ -1,0 +1,235 @@
+// The bar a failure leaves, with a stand-in for i3-nagbar that notes its
+// arguments and stays up as the real one does; the real bar on a real i3 is
+// tested end to end (tests/e2e/nagbar_test.cc).
+#include "nagbar.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+#include "testing/scoped_env.h"
+#include "testing/tool_run.h"
+#include "testing/within.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_i3::eventually;
+using testing_i3::readFile;
+using testing_i3::ScopedEnv;
+
+// A private runtime folder, and a folder with the stand-in i3-nagbar (and an
+// i3 that finds no socket, as with no display) that puts its arguments, one a
+// line, in bar-PID and then sleeps.
+class Nagbar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/i3swoop-nagbar-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    fs::create_directory(runtime());
+    fs::create_directory(bin());
+    ::chmod(runtime().c_str(), 0700);
+    std::ofstream(bin() + "/i3-nagbar") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << dir << "/tmp.$$ && mv " << dir
+                                        << "/tmp.$$ " << dir << "/bar-$$\nexec sleep 60\n";
+    std::ofstream(bin() + "/i3") << "#!/bin/sh\nexit 1\n";
+    ::chmod((bin() + "/i3-nagbar").c_str(), 0755);
+    ::chmod((bin() + "/i3").c_str(), 0755);
+  }
+  void TearDown() override {
+    for (pid_t pid : bars()) ::kill(pid, SIGKILL);
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    fs::remove_all(dir);
+  }
+
+  std::string runtime() const { return dir + "/runtime"; }
+  std::string bin() const { return dir + "/bin"; }
+  std::string path() const { return bin() + ":" + std::getenv("PATH"); }
+
+  // The bars started so far, alive or not.
+  std::vector<pid_t> bars() const {
+    std::vector<pid_t> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      std::string name = entry.path().filename();
+      if (name.starts_with("bar-")) out.push_back(std::stoi(name.substr(4)));
+    }
+    return out;
+  }
+  static bool alive(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    return !stat.empty() && stat.find(") Z") == std::string::npos;
+  }
+  std::vector<pid_t> aliveBars() const {
+    std::vector<pid_t> out;
+    for (pid_t pid : bars())
+      if (alive(pid)) out.push_back(pid);
+    return out;
+  }
+  // The arguments a bar was started with, once it has noted them.
+  std::string argsOf(pid_t pid) const {
+    std::string file = dir + "/bar-" + std::to_string(pid);
+    eventually([&] { return fs::exists(file); });
+    return readFile(file);
+  }
+  // The bar the note of `key` names, as showNagbar left it.
+  std::string note(const RuntimeFolder& folder, const std::string& key) const {
+    Descriptor fd = folder.open(key, "nagbar");
+    char buf[64];
+    ssize_t n = ::pread(fd.get(), buf, sizeof buf, 0);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+  }
+
+  std::string dir;
+};
+
+TEST_F(Nagbar, ShowsTheMessageInAnErrorBarOfItsOwnSession) {
+  ScopedEnv display("DISPLAY", ":97");
+  ScopedEnv search("PATH", path());
+  RuntimeFolder folder("/run/i3/ipc.sock", runtime().c_str());
+  showNagbar(folder, "i3swoop", "panic: unknown position");
+  eventually([&] { return !bars().empty(); });
+  ASSERT_EQ(bars().size(), 1u);
+  pid_t bar = bars()[0];
+  EXPECT_EQ(argsOf(bar), "-t\nerror\n-m\npanic: unknown position\n");
+  EXPECT_EQ(::getsid(bar), bar) << "the bar shares the run's session";
+  EXPECT_EQ(note(folder, "i3swoop").substr(0, std::to_string(bar).size() + 1), std::to_string(bar) + " ");
+}
+
+TEST_F(Nagbar, ANewFailureReplacesTheBarOfItsOwnDropDownOnly) {
+  ScopedEnv display("DISPLAY", ":97");
+  ScopedEnv search("PATH", path());
+  RuntimeFolder one("/run/i3/one.sock", runtime().c_str());
+  RuntimeFolder other("/run/i3/other.sock", runtime().c_str());
+  for (int i = 0; i < 10; ++i) showNagbar(one, "i3swoop", "press " + std::to_string(i));
+  showNagbar(one, "i3swoopgvim", "gvim");
+  showNagbar(other, "i3swoop", "other i3");
+  // A bar ended before it noted its arguments is not among bars(); the last
+  // of each drop-down is.
+  ASSERT_TRUE(eventually([&] { return aliveBars().size() == 3; })) << aliveBars().size() << " bars up";
+  std::vector<std::string> shown;
+  for (pid_t pid : aliveBars()) shown.push_back(argsOf(pid));
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"-t\nerror\n-m\ngvim\n", "-t\nerror\n-m\nother i3\n",
+                                             "-t\nerror\n-m\npress 9\n"}));
+}
+
+// A note outlives the bar it names; by the next failure its pid may belong
+// to anything else, which must not be ended.
+TEST_F(Nagbar, ANoteWhosePidNowNamesAnotherProcessEndsNothing) {
+  ScopedEnv display("DISPLAY", ":97");
+  ScopedEnv search("PATH", path());
+  RuntimeFolder folder("/run/i3/ipc.sock", runtime().c_str());
+  auto bystander = startDetached({"sleep", "60"});
+  ASSERT_TRUE(bystander);
+  std::string stat = readFile("/proc/" + std::to_string(*bystander) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i < 22; ++i) fields >> field;
+  unsigned long long started;
+  fields >> started;
+  {
+    Descriptor fd = folder.open("i3swoop", "nagbar");
+    std::string text = std::to_string(*bystander) + " " + std::to_string(started + 1) + "\n";
+    ASSERT_EQ(::pwrite(fd.get(), text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+  }
+  showNagbar(folder, "i3swoop", "again");
+  ASSERT_TRUE(eventually([&] { return bars().size() == 1; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(alive(*bystander)) << "a process that is no bar was ended";
+  ::kill(*bystander, SIGKILL);
+  ::waitpid(*bystander, nullptr, 0);
+}
+
+TEST_F(Nagbar, NothingIsShownWithoutADisplayTheBarOrAFolder) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> display;
+    bool barOnPath;
+    bool privateFolder;
+  };
+  const Case cases[] = {
+      {"no DISPLAY", std::nullopt, true, true},
+      {"empty DISPLAY", "", true, true},
+      {"no i3-nagbar", ":97", false, true},
+      {"no private folder", ":97", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv display("DISPLAY", c.display);
+    ScopedEnv search("PATH", c.barOnPath ? path() : "/nonexistent");
+    ::chmod(runtime().c_str(), c.privateFolder ? 0700 : 0770);
+    RuntimeFolder folder("relative.sock", runtime().c_str());
+    showNagbar(folder, "i3swoop", "unseen");
+    ::chmod(runtime().c_str(), 0700);
+    EXPECT_EQ(note(folder, "i3swoop"), "") << "a bar was started";
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(bars(), std::vector<pid_t>{});
+}
+
+// The built tool: -n once read brings the bar for a command-line error and a
+// stop before i3 is reached, with standard error and the status as without.
+TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string bar;  // empty: none
+    size_t up;        // bars up after it: one per drop-down
+  };
+  const Case cases[] = {
+      {{"-n", "-x"}, "flag provided but not defined: -x", 1},
+      {{"-x", "-n"}, "", 1},
+      {{"-n", "-p", "topp"}, "panic: unknown position", 1},
+      {{"-n", "--", "xterm"}, "panic: exit status 1", 1},  // the stand-in i3 finds no socket
+      {{"-n", "-h"}, "", 1},
+      {{"-m", "gvim", "-nH", "abc"}, "invalid value \"abc\" for flag -H: parse error", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> without;
+    for (const std::string& arg : c.args)
+      if (arg != "-n") without.push_back(arg == "-nH" ? "-H" : arg);
+    auto run = [&](const std::vector<std::string>& args) {
+      testing_i3::ChildRun tool({.args = args,
+                                 .inherit = false,
+                                 .env = {"PATH=" + path(), "DISPLAY=:97", "XDG_RUNTIME_DIR=" + runtime()}});
+      int status = tool.wait(30s);
+      // The trace names addresses that differ from run to run; its first
+      // line and everything before it do not.
+      std::string err = tool.err();
+      if (size_t trace = err.find("\n\nthread "); trace != std::string::npos) err.resize(trace);
+      return std::pair(status, err);
+    };
+    auto plain = run(without);
+    std::vector<pid_t> before = bars();
+    EXPECT_EQ(run(c.args), plain);
+    if (c.bar.empty()) {
+      std::this_thread::sleep_for(200ms);
+      EXPECT_EQ(bars(), before) << "a bar where none is due";
+      continue;
+    }
+    ASSERT_TRUE(eventually([&] { return bars().size() == before.size() + 1; }));
+    std::vector<pid_t> now = bars();
+    pid_t added = *std::find_if(now.begin(), now.end(), [&](pid_t pid) { return std::ranges::count(before, pid) == 0; });
+    EXPECT_EQ(argsOf(added), "-t\nerror\n-m\n" + c.bar + "\n");
+    EXPECT_TRUE(eventually([&] { return aliveBars().size() == c.up; })) << aliveBars().size() << " bars up";
+  }
+}
+
+}  // namespace
