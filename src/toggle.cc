@@ -164,16 +164,17 @@ void con::toggleSwoop(const Settings& settings) {
   if (const ipc::I3Node* window = (*tree)->FindMarked(mark)) {
     // i3 hides the window when it is shown and shows it when hidden.
     std::string command = markCriterion(mark) + ", scratchpad show";
-    const ipc::I3Node* here = showsOn(**tree, *window);
-    if (here != nullptr) {
+    if (const ipc::I3Node* here = showsOn(**tree, *window)) {
       if (auto dock = redock(*here, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
     }
-    // The watcher starts while i3 shows the window, off the press's path. i3
-    // has the command before the watcher can even connect, and takes its
-    // clients' requests in the order they come: the watcher's first look
-    // finds the window shown.
-    std::function<void()> meanwhile;
-    if (here != nullptr) meanwhile = [&] { watchIfAsked(settings, socket->path, mark); };
+    // With -a every press starts a watcher, also one that finds the window
+    // shown and so hides it: the watcher may hide it in the meantime (the
+    // focus went elsewhere), and then this press shows it again. The watcher
+    // starts while i3 toggles the window, off the press's path. i3 has the
+    // command before the watcher can even connect, and takes its clients'
+    // requests in the order they come: the watcher's first look finds the
+    // window as the press left it, and one that finds it hidden ends.
+    auto meanwhile = [&] { watchIfAsked(settings, socket->path, mark); };
     if (!ipc::Command(*socket, command, meanwhile).success) logLine("ERROR " + command);
     return;
   }
