@@ -44,9 +44,10 @@ std::chrono::seconds windowBound() {
 
 // The workspace that holds the focus, as i3's own list would name it.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
-  const ipc::I3Node* node = root.FindFocused();
-  if (node == nullptr) return nullptr;
-  return node->Type == "workspace" ? node : ipc::workspaceOf(*node);
+  for (const ipc::I3Node* node : root.Descendents()) {
+    if (node->Focused) return node->Type == "workspace" ? node : workspaceOf(*node);
+  }
+  return nullptr;
 }
 
 // i3 keeps a scratchpad window inside a floating container that says so.
@@ -56,31 +57,23 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
          box->Scratchpad_State != "none";
 }
 
-// The focused workspace when a press will show the window there: the window
-// is hidden in the scratchpad or shown on another workspace. Null when the
-// press hides it, which it does to a window shown on the focused workspace,
-// whether that window has the focus or not.
-const ipc::I3Node* showsOn(ipc::I3Node& root, const ipc::I3Node& window) {
-  // The cheap tests first: only then is the tree walked for the focus.
-  const ipc::I3Node* there = ipc::workspaceOf(window);
-  if (there == nullptr || !isScratchpadWindow(window)) return nullptr;
-  const ipc::I3Node* here = focusedWorkspace(root);
-  if (here == nullptr || there == here) return nullptr;
-  return here;
-}
-
 // "scratchpad show" puts a window where it last stood, at its old size:
 // shown on another monitor, that is off its edge or off the monitor
-// altogether. So when the press shows the window on the workspace `here`
-// where it does not stand docked, the dock for `here` comes with it.
-std::optional<ipc::Rect> redock(const ipc::I3Node& here, const ipc::I3Node& window, const Settings& settings) {
-  auto dock = dockRect(here.Rect, settings.pos, settings.ratio);
+// altogether. So when the press will show the window somewhere it does not
+// stand docked, the dock for the focused workspace comes with it.
+std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
+  // The cheap tests first: only then is the tree walked for the focus.
+  const ipc::I3Node* there = workspaceOf(window);
+  if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
+  const ipc::I3Node* here = focusedWorkspace(root);
+  if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
+  auto dock = dockRect(here->Rect, settings.pos, settings.ratio);
   if (!dock) return std::nullopt;
   const ipc::Rect& now = window.Rect;
   // Only the corner and the bounds count: terminals round their size to
   // whole cells, a few pixels either way.
-  bool docked = now.X == dock->X && now.Y == dock->Y && now.Width <= here.Rect.Width &&
-                now.Height <= here.Rect.Height;
+  bool docked = now.X == dock->X && now.Y == dock->Y && now.Width <= here->Rect.Width &&
+                now.Height <= here->Rect.Height;
   if (docked) return std::nullopt;
   return dock;
 }
@@ -164,9 +157,7 @@ void con::toggleSwoop(const Settings& settings) {
   if (const ipc::I3Node* window = (*tree)->FindMarked(mark)) {
     // i3 hides the window when it is shown and shows it when hidden.
     std::string command = markCriterion(mark) + ", scratchpad show";
-    if (const ipc::I3Node* here = showsOn(**tree, *window)) {
-      if (auto dock = redock(*here, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
-    }
+    if (auto dock = redock(**tree, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
     // With -a every press starts a watcher, also one that finds the window
     // shown and so hides it: the watcher may hide it in the meantime (the
     // focus went elsewhere), and then this press shows it again. The watcher
