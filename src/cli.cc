@@ -133,7 +133,13 @@ int runCommandLine(int argc, char** argv) {
   if (!socket) fatalStop(socket.error().text);
   nagbarI3((*socket)->path);
   // The connection is released, never closed: it lives until the process ends.
-  con{socket->release()}.toggleSwoop({.pos = *pos, .mark = options.mark, .ratio = options.height, .cmds = cmds, .away = options.away});
+  con{socket->release()}.toggleSwoop({.pos = *pos,
+                                      .mark = options.mark,
+                                      .ratio = options.height,
+                                      .width = options.width,
+                                      .windowClass = options.windowClass,
+                                      .cmds = cmds,
+                                      .away = options.away});
   // The controller may leave threads blocked on i3; end without joining them.
   _exit(0);
 }

@@ -58,7 +58,11 @@ Outcome runTool(const std::vector<std::string>& args, const std::string& extraPa
 const std::string kOptionList =
     "  -H float\n"
     "    \t% height of window, 0-1 (default 0.25)\n"
+    "  -W float\n"
+    "    \t% width of window along its edge, 0-1 (default 1)\n"
     "  -a\tHide when another window takes the focus\n"
+    "  -c string\n"
+    "    \tWindow class or instance to take\n"
     "  -h\tShow help and exit\n"
     "  -m string\n"
     "    \tAdditional marking\n"
@@ -196,6 +200,43 @@ TEST_F(CommandLine, EndsBeforeConnecting) {
     EXPECT_EQ(got.out, c.out);
     EXPECT_EQ(got.err, c.err);
     EXPECT_EQ(got.status, c.status);
+  }
+  EXPECT_FALSE(i3Ran());
+}
+
+// -W is the one number with bounds: a fraction of the edge, more than
+// nothing and at most all of it. A value outside them is a command-line error
+// like any other, before i3 is asked for anything.
+TEST_F(CommandLine, RefusesAWidthOutsideItsBounds) {
+  const auto outOfBounds = [](const std::string& flag, const std::string& value) {
+    return usageError("invalid value \"" + value + "\" for flag " + flag + ": must be more than 0 and at most 1");
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-W", "1.5"}, outOfBounds("-W", "1.5")},
+      {{"-W", "0"}, outOfBounds("-W", "0")},
+      {{"-W", "-0"}, outOfBounds("-W", "-0")},
+      {{"-W", "-0.5"}, outOfBounds("-W", "-0.5")},
+      {{"-W", "1.0000000000000002"}, outOfBounds("-W", "1.0000000000000002")},
+      {{"-W", "1e-400"}, outOfBounds("-W", "1e-400")},  // underflows to 0
+      {{"-WNaN"}, outOfBounds("-W", "NaN")},
+      {{"-W", "nan(1)"}, outOfBounds("-W", "nan(1)")},
+      {{"--W=inf"}, outOfBounds("--W", "inf")},
+      {{"--W", "-Infinity"}, outOfBounds("--W", "-Infinity")},
+      {{"-W", "2", "-x"}, outOfBounds("-W", "2")},  // the first error wins
+      {{"-W", "half"}, usageError("invalid value \"half\" for flag -W: parse error")},
+      {{"-W", ""}, usageError("invalid value \"\" for flag -W: parse error")},
+      {{"-W", "1e400"}, usageError("invalid value \"1e400\" for flag -W: value out of range")},
+      {{"-W"}, usageError("missing argument for -W")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Outcome got = runTool(c.args, dir);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(got.status, 2);
   }
   EXPECT_FALSE(i3Ran());
 }

@@ -19,11 +19,21 @@ namespace {
 // The kind of an option follows from the type of the field it sets.
 using Field = std::variant<std::string Options::*, double Options::*, bool Options::*>;
 
+// Why a number is no value for its option; none when it is one.
+using Check = std::optional<std::string_view> (*)(double);
+
 struct Option {
   std::string_view letter;
   Field field;
   const char* usage;
+  Check check = nullptr;  // for a number option whose values are bounded
 };
+
+// The negated test also turns NaN away.
+std::optional<std::string_view> fraction(double value) {
+  if (!(value > 0 && value <= 1)) return "must be more than 0 and at most 1";
+  return std::nullopt;
+}
 
 // In the order of definition; the option list sorts them by letter.
 const Option kOptions[] = {
@@ -35,6 +45,8 @@ const Option kOptions[] = {
     {"m", &Options::mark, "Additional marking"},
     {"a", &Options::away, "Hide when another window takes the focus"},
     {"n", &Options::nag, "Show failures in i3's nagbar"},
+    {"W", &Options::width, "% width of window along its edge, 0-1", fraction},
+    {"c", &Options::windowClass, "Window class or instance to take"},
 };
 
 const Option* find(std::string_view name) {
@@ -75,8 +87,14 @@ Result<void> setValue(Options& options, const Option& option, const std::string&
     options.**text = value;
     return {};
   }
+  auto invalid = [&](std::string_view why) {
+    return fail("invalid value " + quote(value) + " for flag " + flag + ": " + std::string(why));
+  };
   auto number = parseFloat(value);
-  if (!number) return fail("invalid value " + quote(value) + " for flag " + flag + ": " + number.error().text);
+  if (!number) return invalid(number.error().text);
+  if (option.check) {
+    if (auto why = option.check(*number)) return invalid(*why);
+  }
   options.*std::get<double Options::*>(option.field) = *number;
   return {};
 }

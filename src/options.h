@@ -11,6 +11,8 @@
 struct Options {
   std::string position = "top";                   // -p, the position keyword as given
   double height = 0.25;                           // -H, the ratio, unchecked
+  double width = 1;                               // -W, the fraction along the edge, more than 0 and at most 1
+  std::string windowClass;                        // -c, the window's X class or instance
   std::string terminal = "i3-sensible-terminal";  // -t, deprecated
   bool version = false;                           // -v
   bool help = false;                              // -h

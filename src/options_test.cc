@@ -151,6 +151,30 @@ TEST(ParseOptions, HeightConversion) {
   EXPECT_EQ(parsed({"-H", "-3"}).args, Args{}) << "a value may begin with -";
 }
 
+TEST(ParseOptions, WidthAndClass) {
+  const struct {
+    Args args;
+    double width;
+    std::string windowClass;
+  } cases[] = {
+      {{}, 1, ""},
+      {{"-W", "0.5"}, 0.5, ""},
+      {{"-W1"}, 1, ""},
+      {{"--W=4.9e-324"}, std::numeric_limits<double>::denorm_min(), ""},  // more than 0
+      {{"-W", "0.5", "-W", "0.25"}, 0.25, ""},
+      {{"-c", "dropdown"}, 1, "dropdown"},
+      {{"-cXTerm", "-W.6"}, 0.6, "XTerm"},
+      {{"--c="}, 1, ""},
+      {{"-c", "-W"}, 1, "-W"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options o = parsed(c.args);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.windowClass, c.windowClass);
+  }
+}
+
 // The message formats are the tool's; these pin down which part of an
 // argument each one names.
 TEST(ParseOptions, Errors) {

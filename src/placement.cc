@@ -41,7 +41,7 @@ ipc::Workspace con::getCurrentWorkspace() {
 }
 
 void con::position(const Settings& settings) {
-  auto dock = dockRect(getCurrentWorkspace().Rect, settings.pos, settings.ratio);
+  auto dock = dockRect(getCurrentWorkspace().Rect, settings);
   if (!dock) fatalStop("unsupported position");
 
   std::string criterion = markCriterion(markName(settings.mark));

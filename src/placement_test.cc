@@ -83,8 +83,14 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio) {
-    con{socket.get()}.position({.pos = pos, .mark = mark, .ratio = ratio, .cmds = {"xterm"}});
+  void position(const std::string& mark, int64_t pos, double ratio, double width = 1) {
+    Settings settings;
+    settings.pos = pos;
+    settings.mark = mark;
+    settings.ratio = ratio;
+    settings.width = width;
+    settings.cmds = {"xterm"};
+    con{socket.get()}.position(settings);
   }
 
   std::vector<int32_t> types() const {
@@ -169,12 +175,48 @@ TEST(Placement, GeometryFollowsTheEdgeAndTruncatesTowardZero) {
   }
 }
 
+// -W: the window's length along its edge, centred there; the default is
+// the whole edge, as without it.
+TEST(Placement, WidthCentresTheWindowAlongItsEdge) {
+  const std::string odd = "[" + workspace(true, -1001, 7, 801, 599) + "]";
+  const struct {
+    const char* name;
+    int64_t pos;
+    double width;
+    std::string workspaces;
+    std::string geometry;
+  } cases[] = {
+      // Workspace 0,30 800x600 and -H 0.25.
+      {"top", TOP, 0.5, kWorkspaces, geometry("400", "150", "200", "30")},
+      {"bottom", BOTTOM, 0.5, kWorkspaces, geometry("400", "150", "200", "480")},
+      {"left", LEFT, 0.5, kWorkspaces, geometry("200", "300", "0", "180")},
+      {"right", RIGHT, 0.5, kWorkspaces, geometry("200", "300", "600", "180")},
+      {"top, the default", TOP, 1, kWorkspaces, geometry("800", "150", "0", "30")},
+      {"left, the default", LEFT, 1, kWorkspaces, geometry("200", "600", "0", "30")},
+      // 801 * 0.5 = 400.5 -> 400, then (801 - 400) / 2 = 200.5 -> 200; at
+      // the left 599 * 0.5 -> 299, (599 - 299) / 2 = 150.
+      {"top, both truncated", TOP, 0.5, odd, geometry("400", "149", "-801", "7")},
+      {"left, both truncated", LEFT, 0.5, odd, geometry("200", "299", "-1001", "157")},
+      // 600 * 0.57 is 341.99999999999994 in binary floating point; (600 - 341) / 2 = 129.5 -> 129.
+      {"right, 0.57", RIGHT, 0.57, kWorkspaces, geometry("200", "341", "600", "159")},
+      {"bottom, the least width", BOTTOM, 4.9e-324, kWorkspaces, geometry("0", "150", "400", "480")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.workspaces = c.workspaces, .windowHeight = 0});
+    run.position("", c.pos, 0.25, c.width);
+    ASSERT_FALSE(run.commands().empty());
+    EXPECT_EQ(run.commands()[0], placement("[con_mark=\"^i3swoop$\"]", c.geometry));
+  }
+}
+
 struct ShrinkCase {
   const char* name;
   int64_t pos;
   std::optional<std::string> windowMark;
   int64_t windowHeight;
   bool shrinks;
+  double width = 1;
 };
 
 TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
@@ -187,11 +229,16 @@ TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
       {"left edge, the workspace's height", LEFT, "i3swoop", 600, false},
       {"window gone before the check", TOP, std::nullopt, 0, false},
       {"only a window with a longer mark", TOP, "i3swoopx", 900, false},
+      // -W 0.5 at the left: the window is 300 high, not the workspace's 600.
+      {"left edge, half its length, taller", LEFT, "i3swoop", 301, true, 0.5},
+      {"left edge, half its length, as tall", LEFT, "i3swoop", 300, false, 0.5},
+      {"top edge, half its length: the height is the ratio's", TOP, "i3swoop", 151, true, 0.5},
+      {"top edge, half its length, as tall", TOP, "i3swoop", 150, false, 0.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PlacementRun run({.windowMark = c.windowMark, .windowHeight = c.windowHeight});
-    run.position("", c.pos, 0.25);
+    run.position("", c.pos, 0.25, c.width);
     std::vector<int32_t> expected = {ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree};
     if (c.shrinks) expected.push_back(ipc::I3Command);
     EXPECT_EQ(run.types(), expected);

@@ -20,11 +20,16 @@ int64_t toInt64(double value) {
   return static_cast<int64_t>(value);
 }
 
-// origin + extent - size, saturated like the scaled extents: a huge ratio
-// must not turn the far edge into an overflow.
+// Saturated like the scaled extents: a huge ratio must not turn an edge
+// into an overflow.
+int64_t saturate(__int128 value) { return value > kMax ? kMax : value < kMin ? kMin : static_cast<int64_t>(value); }
+
 int64_t farEdge(int64_t origin, int64_t extent, int64_t size) {
-  __int128 edge = static_cast<__int128>(origin) + extent - size;
-  return edge > kMax ? kMax : edge < kMin ? kMin : static_cast<int64_t>(edge);
+  return saturate(static_cast<__int128>(origin) + extent - size);
+}
+
+int64_t centred(int64_t origin, int64_t extent, int64_t size) {
+  return saturate(static_cast<__int128>(origin) + (static_cast<__int128>(extent) - size) / 2);
 }
 
 }  // namespace
@@ -50,15 +55,25 @@ std::optional<int64_t> positionCode(std::string_view keyword) {
   return std::nullopt;
 }
 
-std::optional<ipc::Rect> dockRect(const ipc::Rect& area, int64_t pos, double ratio) {
-  int64_t wheight = toInt64(static_cast<double>(area.Height) * ratio);
-  int64_t wwidth = toInt64(static_cast<double>(area.Width) * ratio);
+std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings) {
+  auto scaled = [](int64_t extent, double by) { return toInt64(static_cast<double>(extent) * by); };
+  // Each takes one axis of the dock, which starts as the workspace's.
+  auto across = [&](int64_t& origin, int64_t& extent, bool farSide) {
+    int64_t size = scaled(extent, settings.ratio);
+    if (farSide) origin = farEdge(origin, extent, size);
+    extent = size;
+  };
+  auto along = [&](int64_t& origin, int64_t& extent) {
+    int64_t size = scaled(extent, settings.width);
+    origin = centred(origin, extent, size);
+    extent = size;
+  };
   ipc::Rect dock = area;
-  switch (pos) {
-    case TOP: dock.Height = wheight; break;
-    case BOTTOM: dock.Height = wheight; dock.Y = farEdge(area.Y, area.Height, wheight); break;
-    case LEFT: dock.Width = wwidth; break;
-    case RIGHT: dock.Width = wwidth; dock.X = farEdge(area.X, area.Width, wwidth); break;
+  switch (settings.pos) {
+    case TOP: across(dock.Y, dock.Height, false); along(dock.X, dock.Width); break;
+    case BOTTOM: across(dock.Y, dock.Height, true); along(dock.X, dock.Width); break;
+    case LEFT: across(dock.X, dock.Width, false); along(dock.Y, dock.Height); break;
+    case RIGHT: across(dock.X, dock.Width, true); along(dock.Y, dock.Height); break;
     default: return std::nullopt;
   }
   return dock;

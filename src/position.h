@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ipc/tree.h"
+#include "settings.h"
 
 inline constexpr int64_t TOP = 0;
 inline constexpr int64_t BOTTOM = 1;
@@ -19,10 +20,12 @@ inline constexpr int64_t RIGHT = 3;
 // other text, invalid UTF-8 included.
 std::optional<int64_t> positionCode(std::string_view keyword);
 
-// The rectangle of a window docked at `pos` on a workspace that covers
-// `area`: `ratio` of its height at the top or bottom, of its width at the
-// left or right, the whole of the other extent. None for an unknown `pos`.
-std::optional<ipc::Rect> dockRect(const ipc::Rect& area, int64_t pos, double ratio);
+// The rectangle of a window docked at the settings' `pos` on a workspace
+// that covers `area`: across the edge `ratio` of the workspace's height (top,
+// bottom) or width (left, right), along it `width` of the other extent,
+// centred. Each scaled extent is truncated toward zero, and so is the
+// halving that centres it. None for an unknown `pos`.
+std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings);
 
 // "resize set W px H px" and "move absolute position Xpx Ypx" for `dock`,
 // joined by `separator`.

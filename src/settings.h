@@ -1,5 +1,6 @@
 // What the command line settled for one run: which drop-down, where it
-// docks, and what to launch when it does not exist yet.
+// docks, which window it may take, and what to launch when it does not
+// exist yet.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@ struct Settings {
   int64_t pos = 0;                // the position code of -p (TOP, BOTTOM, LEFT, RIGHT)
   std::string mark;               // the -m suffix; the mark name is "i3swoop" + mark
   double ratio = 0.25;            // -H: the window's share of the workspace across its edge
+  double width = 1;               // -W: its share of the workspace along its edge, centred there
+  std::string windowClass;        // -c: the X class or instance of the window to take; "" takes any
   std::vector<std::string> cmds;  // the program to launch and its arguments, never empty
   bool away = false;              // -a: a run that leaves the window shown leaves a watcher behind
 };

@@ -1,8 +1,10 @@
-// The one action of a run: toggle the marked window, or launch the program
-// and turn its first window into the marked drop-down.
+// The one action of a run: toggle the marked window, or take a window of the
+// class that -c names, or launch the program and turn its first window (of
+// that class) into the marked drop-down.
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -67,7 +69,7 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, co
   if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
   const ipc::I3Node* here = focusedWorkspace(root);
   if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
-  auto dock = dockRect(here->Rect, settings.pos, settings.ratio);
+  auto dock = dockRect(here->Rect, settings);
   if (!dock) return std::nullopt;
   const ipc::Rect& now = window.Rect;
   // Only the corner and the bounds count: terminals round their size to
@@ -98,8 +100,43 @@ struct WindowWait {
   }
 };
 
-// Takes the first window that i3 reports as new -- whichever program made
-// it -- marks it and places it.
+// Whether a window is of the class or instance that -c names; with none
+// named, every window is.
+bool ofClass(const ipc::I3Node& window, const std::string& name) {
+  return name.empty() || window.WindowProps.Class == name || window.WindowProps.Instance == name;
+}
+
+// A window open before the run that -c may take: the focused match, else the
+// first the search for a mark comes to. A window bearing any drop-down's mark
+// belongs to that drop-down.
+const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name) {
+  const ipc::I3Node* first = nullptr;
+  for (const ipc::I3Node* node : root.Descendents()) {
+    if (node->Window == 0 || !ofClass(*node, name)) continue;
+    bool taken = std::ranges::any_of(node->Marks, [](const std::string& m) { return m.starts_with(markName("")); });
+    if (taken) continue;
+    if (node->Focused) return node;
+    if (first == nullptr) first = node;
+  }
+  return first;
+}
+
+// Makes the window of container `id` the drop-down: marks it, ends `turn`
+// (another launch may listen from then on) and places it.
+void takeWindow(con& target, int64_t id, const Settings& settings, Turn& turn) {
+  std::string command = "[con_id=" + std::to_string(id) + "], mark " + i3Quote(markName(settings.mark));
+  // i3's verdict is not looked at: the placement finds out whether the mark holds.
+  if (auto error = ipc::Command(*target.socket, command).error) fatalStop(error->text);
+  turn.end();
+  target.position(settings);
+}
+
+// The window a launch takes: the first that i3 reports as new, from any
+// program, unless -c names its class or instance.
+bool isLaunchedWindow(const ipc::WindowEvent& event, const Settings& settings) {
+  return event.Change == "new" && ofClass(event.Container, settings.windowClass);
+}
+
 void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
   setThreadName("window-wait");
   wait->counter.done();
@@ -108,20 +145,15 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     if (!event) fatalStop("lost the connection to i3 while waiting for the new window");
     const auto* window = std::get_if<ipc::WindowEvent>(event->Details.get());
     if (window == nullptr) continue;
-    if (window->Change != "new") {
+    if (!isLaunchedWindow(*window, wait->settings)) {
       logLine("change = " + window->Change + "\n");
       continue;
     }
     // Too late: the run is being stopped, and the window is left alone.
     if (!wait->settle(Outcome::WindowTaken)) return;
-    std::string command =
-        "[con_id=" + std::to_string(window->Container.ID) + "], mark " + i3Quote(markName(wait->settings.mark));
-    // i3's verdict is not looked at: the placement finds out whether the mark holds.
-    if (auto error = ipc::Command(*wait->target.socket, command).error) fatalStop(error->text);
-    wait->launchTurn.end();
+    takeWindow(wait->target, window->Container.ID, wait->settings, wait->launchTurn);
     break;
   }
-  wait->target.position(wait->settings);
   wait->counter.done();
 }
 
@@ -168,6 +200,14 @@ void con::toggleSwoop(const Settings& settings) {
     auto meanwhile = [&] { watchIfAsked(settings, socket->path, mark); };
     if (!ipc::Command(*socket, command, meanwhile).success) logLine("ERROR " + command);
     return;
+  }
+  if (!settings.windowClass.empty()) {
+    if (const ipc::I3Node* window = openWindowOfClass(**tree, settings.windowClass)) {
+      Turn none;  // no program is started, so no launch waits on this run
+      takeWindow(*this, window->ID, settings, none);
+      watchIfAsked(settings, socket->path, mark);
+      return;
+    }
   }
 
   auto wait = std::make_shared<WindowWait>(nullptr, *this, settings, turns.forLaunch());

@@ -59,6 +59,16 @@ struct Scene {
   bool workspacesAnswered = true;  // false: the placement hangs on its first request
 };
 
+// The window event "new" of a window of class `windowClass` and instance
+// `instance`.
+std::string newWindowOf(int64_t id, const std::string& windowClass, const std::string& instance) {
+  std::string event = testing_i3::xtermWindowEvent("new", id);
+  const std::string xterm = R"("class":"XTerm","instance":"xterm")";
+  event.replace(event.find(xterm), xterm.size(), R"("class":)" + jsonString(windowClass) + R"(,"instance":)" +
+                                                     jsonString(instance));
+  return event;
+}
+
 // One run of the tool against a fresh fake i3, in a directory of its own
 // that holds the managed program and what it records.
 class Session {
@@ -166,8 +176,8 @@ class Session {
 
   // Sends the "new" event to the `nth` subscribed run until that run marks
   // window `id`: an event that comes while the tool is not waiting is lost,
-  // as with i3.
-  bool newWindow(int64_t id = kNewId, size_t nth = 0) {
+  // as with i3. The event is an xterm's, or `event` when given.
+  bool newWindow(int64_t id = kNewId, size_t nth = 0, const std::string& event = "") {
     auto marked = [&] {
       for (const auto& c : commands()) {
         if (c.starts_with("[con_id=" + std::to_string(id) + "]")) return true;
@@ -175,10 +185,26 @@ class Session {
       return false;
     };
     for (int attempt = 0; attempt < 20 && !marked(); ++attempt) {
-      sendWindowEvent("new", id, nth);
+      if (event.empty()) {
+        sendWindowEvent("new", id, nth);
+      } else {
+        fake.send(windowConnection(nth), ipc::encodeFrame(kWindowEventFrame, event));
+      }
       for (int i = 0; i < 100 && !marked(); ++i) std::this_thread::sleep_for(5ms);
     }
     return marked();
+  }
+
+  // Sends the window event `event` to the first run until it logs one more
+  // line, as it does for an event that it passes over.
+  bool passesOver(const std::string& event) {
+    size_t before = logTexts(err()).size();
+    auto logged = [&] { return logTexts(err()).size() > before; };
+    for (int attempt = 0; attempt < 20 && !logged(); ++attempt) {
+      fake.send(windowConnection(), ipc::encodeFrame(kWindowEventFrame, event));
+      for (int i = 0; i < 100 && !logged(); ++i) std::this_thread::sleep_for(5ms);
+    }
+    return logTexts(err()).size() == before + 1;
   }
 
   // An executable shell script in this directory.
@@ -233,6 +259,9 @@ TEST(ToggleShow, ShowsOnlyTheWindowThatBearsExactlyTheMark) {
       {"a longer mark that starts with it", {}, {{.id = 10, .marks = {"xi3swoop", "i3swoop2"}}}, ""},
       {"case differs", {}, {{.id = 10, .marks = {"I3swoop"}}}, ""},
       {"case of the suffix differs", {"-m", "Conky"}, {{.id = 10, .marks = {"i3swoopconky"}}}, ""},
+      {"-c plays no part once the mark is found", {"-c", "dropdown"},
+       {{.id = 9, .windowClass = "dropdown", .focused = true}, {.id = 10, .marks = {"i3swoop"}}},
+       kDefaultCriterion + ", scratchpad show"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,6 +376,54 @@ TEST(ToggleShow, DocksAgainWhenShownWhereItDoesNotStandDocked) {
   }
 }
 
+// -W: the dock along the edge is the same one that the launch gives; a
+// window standing at the full-length corner does not stand docked.
+TEST(ToggleShow, DocksAgainAtTheCentredDockOfTheWidth) {
+  struct Docks {
+    const char* position;
+    DesktopWindow one;  // -H 0.5 -W 0.5 on workspace 1 (1280x800 at 0,0)
+    DesktopWindow two;  // on workspace 2 (800x600 at 1280,0)
+    DesktopWindow full;  // on workspace 2 without -W
+  };
+  const Docks docks[] = {
+      {"top", {.x = 320, .y = 0, .width = 640, .height = 400}, {.x = 1480, .y = 0, .width = 400, .height = 300},
+       {.x = 1280, .y = 0, .width = 800, .height = 300}},
+      {"bottom", {.x = 320, .y = 400, .width = 640, .height = 400},
+       {.x = 1480, .y = 300, .width = 400, .height = 300}, {.x = 1280, .y = 300, .width = 800, .height = 300}},
+      {"left", {.x = 0, .y = 200, .width = 640, .height = 400}, {.x = 1280, .y = 150, .width = 400, .height = 300},
+       {.x = 1280, .y = 0, .width = 400, .height = 600}},
+      {"right", {.x = 640, .y = 200, .width = 640, .height = 400},
+       {.x = 1680, .y = 150, .width = 400, .height = 300}, {.x = 1680, .y = 0, .width = 400, .height = 600}},
+  };
+  auto hidden = [](DesktopWindow w) {
+    w.workspace = "__i3_scratch";
+    w.marks = {"i3swoop"};
+    return w;
+  };
+  auto dock = [](const DesktopWindow& to) {
+    return ", resize set " + std::to_string(to.width) + " px " + std::to_string(to.height) +
+           " px, move absolute position " + std::to_string(to.x) + "px " + std::to_string(to.y) + "px";
+  };
+  for (const Docks& d : docks) {
+    const struct {
+      const char* name;
+      DesktopWindow window;
+      std::string sent;
+    } cases[] = {
+        {"docked here", hidden(d.two), ""},
+        {"docked on the other monitor", hidden(d.one), dock(d.two)},
+        {"at the full length's dock here", hidden(d.full), dock(d.two)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(d.position) + ": " + c.name);
+      Session session({.beforeJson = desktopJson(c.window, "2")});
+      session.start({"-p", d.position, "-H", "0.5", "-W", "0.5", "--", session.program()});
+      EXPECT_EQ(session.finish(), 0);
+      EXPECT_THAT(session.commands(), ::testing::ElementsAre(kDefaultCriterion + ", scratchpad show" + c.sent));
+    }
+  }
+}
+
 TEST(ToggleShow, ARejectedShowIsLoggedWithTheCommandAndTheRunStillSucceeds) {
   for (std::string reply : {R"([{"success":false}])", R"([{"success":false,"error":"no such window"}])"}) {
     SCOPED_TRACE(reply);
@@ -439,6 +516,114 @@ TEST(ToggleLaunch, TheFirstNewWindowIsTakenWhoeverMadeIt) {
   EXPECT_EQ(session.finish(), 0);
   EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=111], mark "i3swoop")",
                                                          placementAtTheTop(kDefaultCriterion)));
+}
+
+// -c with no window marked: a window of that class or instance that is open
+// already becomes the drop-down, marked and placed as a launched one is,
+// and no program is started.
+TEST(ToggleTake, TakesAnOpenWindowOfTheClassOrInstance) {
+  const DesktopWindow scratchpad = {.workspace = "__i3_scratch", .width = 300, .height = 200, .windowClass = "Dd",
+                                    .instance = "dropdown"};
+  const struct {
+    const char* name;
+    std::vector<TestWindow> windows;
+    std::string tree;  // instead of the windows, when set
+    int64_t taken;     // 0: none is, and the program is launched
+  } cases[] = {
+      {"the class", {{.id = 10, .windowClass = "dropdown", .instance = "x"}}, "", 10},
+      {"the instance", {{.id = 10, .windowClass = "XTerm", .instance = "dropdown"}}, "", 10},
+      {"the focused match",
+       {{.id = 10, .windowClass = "dropdown"}, {.id = 20, .windowClass = "dropdown", .focused = true},
+        {.id = 30, .windowClass = "dropdown"}},
+       "", 20},
+      {"the first match, the focus elsewhere",
+       {{.id = 10, .windowClass = "XTerm", .focused = true}, {.id = 20, .instance = "dropdown"},
+        {.id = 30, .windowClass = "dropdown"}},
+       "", 20},
+      // The search visits a workspace's tiled windows before its floating ones.
+      {"the first match in the order of the search",
+       {{.id = 10, .floating = true, .windowClass = "dropdown"}, {.id = 20, .windowClass = "dropdown"}}, "", 20},
+      {"one marked by another drop-down is passed by",
+       {{.id = 10, .marks = {"i3swoopgvim"}, .windowClass = "dropdown", .focused = true},
+        {.id = 20, .windowClass = "dropdown"}},
+       "", 20},
+      {"a mark that is not a drop-down's is no obstacle",
+       {{.id = 10, .marks = {"todo"}, .windowClass = "dropdown"}}, "", 10},
+      {"a window in the scratchpad", {}, desktopJson(scratchpad, "1"), 40},
+      {"marked by other drop-downs only", {{.id = 10, .marks = {"x", "i3swoop2"}, .windowClass = "dropdown"}}, "", 0},
+      {"case differs", {{.id = 10, .windowClass = "Dropdown", .instance = "DROPDOWN"}}, "", 0},
+      {"only a longer name", {{.id = 10, .windowClass = "dropdown2", .instance = "my-dropdown"}}, "", 0},
+      {"no window properties", {{.id = 10, .focused = true}}, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.before = c.windows, .beforeJson = c.tree});
+    session.start({"-c", "dropdown", "--", session.program()});
+    if (c.taken == 0) {
+      ASSERT_TRUE(session.launched());
+      ASSERT_TRUE(session.newWindow(kNewId, 0, newWindowOf(kNewId, "XTerm", "dropdown")));
+      EXPECT_EQ(session.finish(), 0);
+      EXPECT_EQ(session.commands().front(), R"([con_id=94131184653536], mark "i3swoop")");
+      continue;
+    }
+    EXPECT_EQ(session.finish(), 0);
+    std::vector<std::pair<int32_t, std::string>> expected = {
+        {ipc::I3GetTree, ""},
+        {ipc::I3Command, "[con_id=" + std::to_string(c.taken) + "], mark \"i3swoop\""},
+        {ipc::I3GetWorkspaces, ""},
+        {ipc::I3Command, placementAtTheTop(kDefaultCriterion)},
+        {ipc::I3GetTree, ""},
+    };
+    std::vector<std::pair<int32_t, std::string>> actual;
+    for (const auto& r : session.fake.requests()) actual.emplace_back(r.type, r.payload);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(session.fake.connections(), 1) << "it listened for events";
+    EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "it started the program";
+    EXPECT_EQ(session.err(), "");
+  }
+}
+
+// -c with none open: the launch takes only a new window of that class or
+// instance; the others are left alone and logged.
+TEST(ToggleTake, ALaunchTakesOnlyANewWindowOfTheClassOrInstance) {
+  const struct {
+    const char* name;
+    std::string windowClass, instance;
+  } cases[] = {{"by its class", "dropdown", "xterm"}, {"by its instance", "XTerm", "dropdown"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    session.start({"-c", "dropdown", "--", session.program()});
+    ASSERT_TRUE(session.launched());
+    // Before its own: another program's window, one whose names only look
+    // alike, and one with no names at all; after it, one more of the class.
+    ASSERT_TRUE(session.passesOver(newWindowOf(111, "XTerm", "xterm")));
+    ASSERT_TRUE(session.passesOver(newWindowOf(112, "Dropdown", "dropdownx")));
+    ASSERT_TRUE(session.passesOver(
+        R"({"change":"new","container":{"id":113,"window":5,"window_properties":{"transient_for":null}}})"));
+    ASSERT_TRUE(session.newWindow(222, 0, newWindowOf(222, c.windowClass, c.instance)));
+    session.fake.send(session.windowConnection(), ipc::encodeFrame(kWindowEventFrame, newWindowOf(333, "dropdown", "dropdown")));
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=222], mark "i3swoop")",
+                                                           placementAtTheTop(kDefaultCriterion)));
+    EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = new", "change = new", "change = new"));
+  }
+}
+
+// A client that hands its window to a running server ends well at once; the
+// server's window is taken when it is of the class.
+TEST(ToggleTake, AProgramThatEndsWellLeavesTheWaitForTheServersWindow) {
+  Session session;
+  std::string done = session.dir() + "/done";
+  session.start({"-c", "dropdown", "--", session.script("client", "touch " + done + "\nexit 0")});
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(done); }));
+  std::this_thread::sleep_for(100ms);  // the end of the program has been seen by now
+  ASSERT_TRUE(session.passesOver(newWindowOf(111, "XTerm", "xterm")));
+  ASSERT_TRUE(session.newWindow(222, 0, newWindowOf(222, "Server", "dropdown")));
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=222], mark "i3swoop")",
+                                                         placementAtTheTop(kDefaultCriterion)));
+  EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = new"));
 }
 
 TEST(ToggleLaunch, TheMarkVerdictCountsOnlyWhenItCarriesAnError) {

@@ -28,7 +28,7 @@ struct WindowProperties {
   std::string Title;
   std::string Instance;
   std::string Class;
-  int64_t TransientFor = 0;  // the X window a dialog belongs to; 0 for none
+  int64_t TransientFor = 0;  // the X window a dialog belongs to; 0 (null from i3) for none
 };
 
 struct I3Node {

@@ -193,13 +193,21 @@ TEST(Tree, DecodesEveryFieldOfANode) {
   EXPECT_TRUE(node.FocusOrder.empty());
 }
 
-// A dialog names the X window it belongs to; everything else sends null.
-TEST(Tree, TransientForIsTheOwnersWindowOrZero) {
-  for (auto [json, owner] : {std::pair<const char*, int64_t>{R"({"window_properties":{"transient_for":6291468}})", 6291468},
-                             {R"({"window_properties":{"title":"x","transient_for":null}})", 0}}) {
+TEST(Tree, TransientForNamesTheWindowADialogBelongsTo) {
+  const struct {
+    const char* properties;
+    int64_t transientFor;
+  } cases[] = {
+      {R"({"class":"Gvim","instance":"gvim","title":"Save as","transient_for":6291470})", 6291470},
+      {R"({"class":"XTerm","instance":"xterm","title":"xterm","transient_for":null})", 0},
+      {R"({"transient_for":null})", 0},  // what i3-nagbar's window has
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.properties);
     I3Node node;
-    ASSERT_TRUE(decodeNode(json, node).has_value()) << json;
-    EXPECT_EQ(node.WindowProps.TransientFor, owner) << json;
+    Result<void> decoded = decodeNode(std::string(R"({"id":5,"window_properties":)") + c.properties + "}", node);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().text;
+    EXPECT_EQ(node.WindowProps.TransientFor, c.transientFor);
   }
 }
 

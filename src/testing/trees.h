@@ -17,11 +17,22 @@ inline std::string jsonString(std::string_view text) {
   return out + '"';
 }
 
+// i3's "window_properties" with an X class and instance; none when both are
+// empty.
+inline std::string windowProperties(std::string_view windowClass, std::string_view instance) {
+  if (windowClass.empty() && instance.empty()) return "";
+  return R"(,"window_properties":{"class":)" + jsonString(windowClass) + R"(,"instance":)" + jsonString(instance) +
+         R"(,"title":"t","transient_for":null})";
+}
+
 struct TestWindow {
   int64_t id;
-  std::vector<std::string> marks;
+  std::vector<std::string> marks{};
   int64_t height = 100;
   bool floating = false;  // in a floating_con, as i3 keeps a scratchpad window
+  std::string windowClass{};
+  std::string instance{};
+  bool focused = false;
 };
 
 // A root, an output and workspace "1" holding `windows`: the tiled ones as
@@ -33,7 +44,8 @@ inline std::string treeJson(const std::vector<TestWindow>& windows) {
     for (const auto& m : w.marks) marks += (marks.empty() ? "" : ",") + jsonString(m);
     std::string rect = R"({"x":0,"y":0,"width":800,"height":)" + std::to_string(w.height) + "}";
     std::string node = R"({"id":)" + std::to_string(w.id) + R"(,"type":"con","window":1,"marks":[)" + marks +
-                       R"(],"rect":)" + rect + R"(,"nodes":[],"floating_nodes":[]})";
+                       R"(],"rect":)" + rect + (w.focused ? R"(,"focused":true)" : "") +
+                       windowProperties(w.windowClass, w.instance) + R"(,"nodes":[],"floating_nodes":[]})";
     std::string& list = w.floating ? floating : tiled;
     if (!list.empty()) list += ",";
     list += w.floating ? R"({"id":)" + std::to_string(w.id + 1000) + R"(,"type":"floating_con","rect":)" + rect +
@@ -54,6 +66,8 @@ struct DesktopWindow {
   int64_t x = 0, y = 0, width = 0, height = 0;
   // Of the floating container around it; "" for a tiled window.
   std::string scratchpadState = "changed";
+  std::string windowClass{};
+  std::string instance{};
 };
 
 // `focused` names the workspace that holds the focus ("" for none).
@@ -67,7 +81,8 @@ inline std::string desktopJson(const DesktopWindow& window, const std::string& f
   std::string node = R"({"id":40,"type":"con","window":6291468,"scratchpad_state":"none","floating":)" +
                      std::string(window.scratchpadState.empty() ? R"("auto_off")" : R"("user_on")") +
                      R"(,"focused":false,"marks":[)" + marks + R"(],"rect":)" +
-                     rect(window.x, window.y, window.width, window.height) + R"(,"nodes":[],"floating_nodes":[]})";
+                     rect(window.x, window.y, window.width, window.height) +
+                     windowProperties(window.windowClass, window.instance) + R"(,"nodes":[],"floating_nodes":[]})";
   // A hidden window's floating container is moved far off; its own rect keeps
   // the place it was last shown at.
   std::string box = R"({"id":41,"type":"floating_con","scratchpad_state":)" + jsonString(window.scratchpadState) +

@@ -93,6 +93,19 @@ TEST(Away, AnotherWindowOrWorkspaceTakingTheFocusHidesIt) {
   expectHiddenAndNoWatcher(i3, "switching away after coming back");
 }
 
+// A window taken with -c instead of launched is watched as a launched one.
+TEST(Away, AWindowTakenByItsClassIsWatchedToo) {
+  Session i3;
+  i3.openXterm("Other");
+  i3.openXterm("Taken");
+  ASSERT_NO_FATAL_FAILURE(press(i3, {"-a", "-c", "Taken", "--", "xterm"}));
+  ASSERT_EQ(dropDown(i3).windowClass, "Taken");
+  ASSERT_TRUE(shown(i3));
+  ASSERT_TRUE(eventually([&] { return watchers(i3).size() == 1; }, 5s)) << "no watcher after the take";
+  i3.i3msg({"[class=\"^Other$\"] focus"});
+  expectHiddenAndNoWatcher(i3, "focusing another window");
+}
+
 TEST(Away, ADialogOfItsOwnKeepsItShown) {
   Session i3;
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));

@@ -37,6 +37,7 @@ void collect(element node, const std::string& workspace, const std::string& pare
     w.xid = xid;
     w.focused = node["focused"].get_bool().value();
     w.windowClass = text(node["window_properties"], "class");
+    w.instance = text(node["window_properties"], "instance");
     for (element m : node["marks"].get_array()) w.marks.emplace_back(std::string_view(m.get_string().value()));
     w.rect = rectOf(node["rect"]);
     w.floating = text(node, "floating");

@@ -25,6 +25,7 @@ struct Window {
   int64_t xid = 0;  // the X window
   bool focused = false;
   std::string windowClass;
+  std::string instance;
   std::vector<std::string> marks;
   Rect rect;
   std::string floating;  // "auto_off", "user_on", ...

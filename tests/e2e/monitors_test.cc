@@ -27,6 +27,10 @@ const Edge kEdges[] = {
     {"bottom", {"-p", "bottom", "-H", "0.3"}, {0, 560, 1280, 240}, {1280, 420, 800, 180}},
     {"left", {"-p", "left", "-H", "0.4"}, {0, 0, 512, 800}, {1280, 0, 320, 600}},
     {"right", {"-p", "right", "-H", "0.4"}, {768, 0, 512, 800}, {1760, 0, 320, 600}},
+    // -W: the fraction of the width (top, bottom) or height (left, right),
+    // centred: (1280 - 768) / 2 = 256, 1280 + (800 - 480) / 2 = 1440.
+    {"top_width", {"-p", "top", "-H", "0.3", "-W", "0.6"}, {256, 0, 768, 240}, {1440, 0, 480, 180}},
+    {"left_width", {"-p", "left", "-H", "0.4", "-W", "0.5"}, {0, 200, 512, 400}, {1280, 150, 320, 300}},
 };
 
 void PrintTo(const Edge& c, std::ostream* out) { *out << c.name; }
