@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "watcher.h"
 
 int main(int argc, char** argv) {
   // The tool writes with writeOut, but nothing written through stdio may wait
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
   // The tool waits for the children it starts. Had its parent left SIGCHLD
   // ignored, the kernel would reap them unasked and every wait would fail.
   std::signal(SIGCHLD, SIG_DFL);
+  // A run with -a starts the tool again as a watcher.
+  if (const char* mark = watchedMark(argc, argv)) return watch(mark);
   return runCommandLine(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "stop.h"
 #include "turns.h"
 #include "wait_counter.h"
+#include "watcher.h"
 
 namespace {
 
@@ -40,13 +42,6 @@ std::chrono::seconds windowBound() {
   long seconds = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || seconds <= 0 || seconds > kLongest) return kDefault;
   return std::chrono::seconds(seconds);
-}
-
-const ipc::I3Node* workspaceOf(const ipc::I3Node& node) {
-  for (const ipc::I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
-    if (up->Type == "workspace") return up;
-  }
-  return nullptr;
 }
 
 // The workspace that holds the focus, as i3's own list would name it.
@@ -172,6 +167,13 @@ void watchProgram(pid_t pid, const std::string& program, const std::shared_ptr<W
   if (wait->settle(Outcome::ProgramFailed)) fatalStop(quote(program) + " ended before opening a window: " + exitText(*status));
 }
 
+// A run with -a leaves the window it has shown to a watcher. A watcher that
+// cannot be started costs the press nothing but a line on standard error.
+void watchIfAsked(const Settings& settings, const std::string& socketPath, const std::string& mark) {
+  if (!settings.away) return;
+  if (auto started = startWatcher(socketPath, mark); !started) logLine("ERROR " + started.error().text);
+}
+
 }  // namespace
 
 void con::toggleSwoop(const Settings& settings) {
@@ -188,13 +190,22 @@ void con::toggleSwoop(const Settings& settings) {
     // i3 hides the window when it is shown and shows it when hidden.
     std::string command = markCriterion(mark) + ", scratchpad show";
     if (auto dock = redock(**tree, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
-    if (!ipc::Command(*socket, command).success) logLine("ERROR " + command);
+    // With -a every press starts a watcher, also one that finds the window
+    // shown and so hides it: the watcher may hide it in the meantime (the
+    // focus went elsewhere), and then this press shows it again. The watcher
+    // starts while i3 toggles the window, off the press's path. i3 has the
+    // command before the watcher can even connect, and takes its clients'
+    // requests in the order they come: the watcher's first look finds the
+    // window as the press left it, and one that finds it hidden ends.
+    auto meanwhile = [&] { watchIfAsked(settings, socket->path, mark); };
+    if (!ipc::Command(*socket, command, meanwhile).success) logLine("ERROR " + command);
     return;
   }
   if (!settings.windowClass.empty()) {
     if (const ipc::I3Node* window = openWindowOfClass(**tree, settings.windowClass)) {
       Turn none;  // no program is started, so no launch waits on this run
       takeWindow(*this, window->ID, settings, none);
+      watchIfAsked(settings, socket->path, mark);
       return;
     }
   }
@@ -220,4 +231,5 @@ void con::toggleSwoop(const Settings& settings) {
     fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
   }
   wait->counter.wait();
+  watchIfAsked(settings, socket->path, mark);
 }

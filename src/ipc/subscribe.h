@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "channel.h"
 #include "error.h"
@@ -24,6 +25,10 @@ void StartEventListener();
 // A new capacity-0 channel registered for `eventType`. Fails before
 // StartEventListener or for a type outside 0..eventmax-1.
 Result<std::shared_ptr<Channel<Event>>> Subscribe(EventType eventType);
+
+// Subscribes `socket` to the events named in `names`, a JSON array of
+// subscription names ("[\"window\",\"workspace\"]").
+Result<void> subscribeNamed(IPCSocket& socket, std::string_view names);
 
 // Internal, exposed for tests.
 Result<void> subscribe(IPCSocket& socket, EventType eventType);

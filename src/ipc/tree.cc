@@ -133,4 +133,18 @@ I3Node* I3Node::FindMarked(std::string_view mark) {
   return nullptr;
 }
 
+I3Node* I3Node::FindFocused() {
+  for (I3Node* node : Descendents()) {
+    if (node->Focused) return node;
+  }
+  return nullptr;
+}
+
+const I3Node* workspaceOf(const I3Node& node) {
+  for (const I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
+    if (up->Type == "workspace") return up;
+  }
+  return nullptr;
+}
+
 }  // namespace ipc
