@@ -138,7 +138,8 @@ int runCommandLine(int argc, char** argv) {
                                       .ratio = options.height,
                                       .width = options.width,
                                       .windowClass = options.windowClass,
-                                      .cmds = cmds});
+                                      .cmds = cmds,
+                                      .away = options.away});
   // The controller may leave threads blocked on i3; end without joining them.
   _exit(0);
 }

@@ -60,6 +60,7 @@ const std::string kOptionList =
     "    \t% height of window, 0-1 (default 0.25)\n"
     "  -W float\n"
     "    \t% width of window along its edge, 0-1 (default 1)\n"
+    "  -a\tHide when another window takes the focus\n"
     "  -c string\n"
     "    \tWindow class or instance to take\n"
     "  -h\tShow help and exit\n"

@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "stop.h"
+#include "watcher.h"
 
 int main(int argc, char** argv) {
   // The tool writes with writeOut, but nothing written through stdio may wait
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
   std::signal(SIGCHLD, SIG_DFL);
   // Memory that cannot be had ends the run with its reason, not an abort.
   std::set_new_handler([] { fatalStop("out of memory"); });
+  // A run with -a starts the tool again as a watcher.
+  if (const char* mark = watchedMark(argc, argv)) return watch(mark);
   return runCommandLine(argc, argv);
 }

@@ -43,6 +43,7 @@ const Option kOptions[] = {
     {"v", &Options::version, "Print the version and exit"},
     {"h", &Options::help, "Show help and exit"},
     {"m", &Options::mark, "Additional marking"},
+    {"a", &Options::away, "Hide when another window takes the focus"},
     {"n", &Options::nag, "Show failures in i3's nagbar"},
     {"W", &Options::width, "% width of window along its edge, 0-1", fraction},
     {"c", &Options::windowClass, "Window class or instance to take"},

@@ -17,6 +17,7 @@ struct Options {
   bool version = false;                           // -v
   bool help = false;                              // -h
   std::string mark;                               // -m, the mark suffix
+  bool away = false;                              // -a, hide when another window takes the focus
   bool nag = false;                               // -n, failures shown in i3's nagbar
   std::vector<std::string> args;                  // the non-option arguments, in order
 };

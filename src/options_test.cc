@@ -58,7 +58,7 @@ TEST(ParseOptions, TextValuesAndWhereOptionsEnd) {
 TEST(ParseOptions, Booleans) {
   struct Case {
     Args args;
-    bool version, help;
+    bool version, help, away = false;
   };
   const Case cases[] = {
       {{"-vh"}, true, true},
@@ -78,12 +78,17 @@ TEST(ParseOptions, Booleans) {
       {{"--h=true"}, false, true},
       {{"--h=True"}, false, true},
       {{"--h=false", "-h"}, false, true},
+      {{"-a"}, false, false, true},
+      {{"-ah"}, false, true, true},
+      {{"-a", "--a=false"}, false, false, false},
+      {{"--a", "xterm", "-a"}, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     Options o = parsed(c.args);
     EXPECT_EQ(o.version, c.version);
     EXPECT_EQ(o.help, c.help);
+    EXPECT_EQ(o.away, c.away);
   }
 }
 

@@ -86,7 +86,7 @@ void con::keepDocked(int64_t windowId, const Dock& dock) {
     if (!tree) return;  // i3 has gone: there is nothing left to dock
     const ipc::I3Node* window = (*tree)->FindID(windowId);
     if (window == nullptr) return;
-    const ipc::I3Node* workspace = window->WorkspaceOf();
+    const ipc::I3Node* workspace = ipc::workspaceOf(*window);
     // Hidden (on "__i3_scratch"), or taken elsewhere: the user's now.
     if (workspace == nullptr || workspace->Name != dock.workspace) return;
     if (standsDocked(window->Rect, dock.rect)) continue;

@@ -23,13 +23,25 @@ bool isExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
-// Spawns `path` with argv; the child's stdout goes to `stdoutFd`, or to
-// /dev/null when it is -1. Everything above 2 is closed in the child.
-Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& argv, int stdoutFd,
-                    Session session = Session::Callers) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+// How a child is set up beyond what every child gets.
+struct Setup {
+  int stdoutFd = -1;                   // the child's stdout; /dev/null when -1
+  char** env = environ;                // the child's environment
+  Session session = Session::Callers;
+  const char* folder = nullptr;        // its working folder; the caller's when null
+};
+
+std::vector<char*> pointers(const std::vector<std::string>& words) {
+  std::vector<char*> list;
+  for (const auto& w : words) list.push_back(const_cast<char*>(w.c_str()));
+  list.push_back(nullptr);
+  return list;
+}
+
+// Spawns `path` with argv as `setup` says. Everything above 2 is closed in the child.
+Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& argv, const Setup& setup) {
+  std::vector<char*> args = pointers(argv);
+  int stdoutFd = setup.stdoutFd;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -38,6 +50,7 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (setup.folder != nullptr) posix_spawn_file_actions_addchdir_np(&actions, setup.folder);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -56,11 +69,11 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (session == Session::Own) flags |= POSIX_SPAWN_SETSID;
+  if (setup.session == Session::Own) flags |= POSIX_SPAWN_SETSID;
   posix_spawnattr_setflags(&attr, flags);
 
   pid_t pid;
-  int err = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
+  int err = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), setup.env);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (err != 0) return fail("fork/exec " + path + ": " + errnoText(err));
@@ -92,7 +105,7 @@ Result<std::string> runOutput(const std::vector<std::string>& argv) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return fail("pipe: " + errnoText(errno));
   Descriptor readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
-  auto pid = spawn(*path, argv, writeEnd.get());
+  auto pid = spawn(*path, argv, {.stdoutFd = writeEnd.get()});
   writeEnd.reset();  // the child's copy alone keeps the pipe open
   if (!pid) return std::unexpected(pid.error());
   std::string out;
@@ -124,5 +137,11 @@ Result<int> waitExit(pid_t pid) {
 Result<pid_t> startDetached(const std::vector<std::string>& argv, Session session) {
   auto path = lookPath(argv.at(0));
   if (!path) return std::unexpected(path.error());
-  return spawn(*path, argv, -1, session);
+  return spawn(*path, argv, {.session = session});
+}
+
+Result<pid_t> startInOwnSession(const std::string& path, const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env) {
+  std::vector<char*> envp = pointers(env);
+  return spawn(path, argv, {.env = envp.data(), .session = Session::Own, .folder = "/"});
 }

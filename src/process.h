@@ -35,3 +35,9 @@ enum class Session { Callers, Own };
 // streams on /dev/null, no descriptor above 2, default signal dispositions and
 // an empty signal mask, the caller's environment and working directory.
 Result<pid_t> startDetached(const std::vector<std::string>& argv, Session session = Session::Callers);
+
+// Starts the executable at `path` as startDetached does in a session of its
+// own, but with `env` ("NAME=value" entries) as its whole environment and in
+// the folder "/", so that it holds on to nothing of the caller's.
+Result<pid_t> startInOwnSession(const std::string& path, const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -176,55 +177,71 @@ struct Reaper {
   }
 };
 
-// Starts a child in `session` from a caller in a messy state and checks that
-// it sees none of the mess.
-void startsClean(Session session) {
-  // A caller in a messy state: an inheritable descriptor, an ignored and a
-  // blocked signal. The child must see none of it.
-  int stray = ::dup(2);
-  struct sigaction ignore{}, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  sigset_t usr1, oldMask;
-  sigemptyset(&usr1);
-  sigaddset(&usr1, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
-  ScopedEnv marker("I3SWOOP_TEST_MARKER", "present");
-
-  auto pid = startDetached({"sleep", "30"}, session);
-
-  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-  sigaction(SIGPIPE, &old, nullptr);
-  ::close(stray);
-  ASSERT_TRUE(pid) << pid.error().text;
-  Reaper reaper{*pid};
-
-  std::string proc = "/proc/" + std::to_string(*pid);
-  // The spawn returns as soon as the exec has taken over the child's memory,
-  // before the new program is set up, and sleep opens files of its own while
-  // it starts: look once it has gone to sleep.
-  for (int i = 0; i < 1000 && readFile(proc + "/wchan").find("nanosleep") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_EQ(readFile(proc + "/cmdline"), std::string("sleep\0" "30\0", 9));
-  std::map<std::string, std::string> fds;
-  for (const auto& entry : fs::directory_iterator(proc + "/fd")) {
-    fds[entry.path().filename()] = fs::read_symlink(entry.path());
-  }
-  std::map<std::string, std::string> want = {{"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
-  EXPECT_EQ(fds, want);
-  EXPECT_EQ(signalSet(*pid, "SigIgn"), 0u);
-  EXPECT_EQ(signalSet(*pid, "SigBlk"), 0u);
-  EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::current_path());
-  if (session == Session::Own) EXPECT_EQ(::getsid(*pid), *pid) << "not a session of its own";
-  else EXPECT_EQ(::getsid(*pid), ::getsid(0)) << "not in the caller's session";
-  EXPECT_NE(readFile(proc + "/environ").find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
-}
-
 TEST(StartDetachedTest, ChildStartsClean) {
-  for (Session session : {Session::Callers, Session::Own}) {
-    SCOPED_TRACE(session == Session::Own ? "own session" : "caller's session");
-    startsClean(session);
+  // The ways of starting a child that outlives the caller: the program the
+  // tool manages (in the caller's session), a helper in a session of its own,
+  // and a process of the tool's own that takes nothing of the caller's.
+  struct Case {
+    const char* what;
+    std::function<Result<pid_t>()> start;
+    bool ownSession;
+    bool callersFolderAndEnvironment;
+  };
+  const std::string sleep = *lookPath("sleep");
+  const Case cases[] = {
+      {"caller's session", [] { return startDetached({"sleep", "30"}); }, false, true},
+      {"own session", [] { return startDetached({"sleep", "30"}, Session::Own); }, true, true},
+      {"startInOwnSession", [&] { return startInOwnSession(sleep, {"sleep", "30"}, {"I3SWOOP_TEST_MARKER=own"}); },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A caller in a messy state: an inheritable descriptor, an ignored and a
+    // blocked signal. The child must see none of it.
+    int stray = ::dup(2);
+    struct sigaction ignore{}, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    sigset_t usr1, oldMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
+    ScopedEnv marker("I3SWOOP_TEST_MARKER", "present");
+
+    auto pid = c.start();
+
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGPIPE, &old, nullptr);
+    ::close(stray);
+    ASSERT_TRUE(pid) << pid.error().text;
+    Reaper reaper{*pid};
+
+    std::string proc = "/proc/" + std::to_string(*pid);
+    // The spawn returns as soon as the exec has taken over the child's memory,
+    // before the new program is set up, and sleep opens files of its own while
+    // it starts: look once it has gone to sleep.
+    for (int i = 0; i < 1000 && readFile(proc + "/wchan").find("nanosleep") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(readFile(proc + "/cmdline"), std::string("sleep\0" "30\0", 9));
+    std::map<std::string, std::string> fds;
+    for (const auto& entry : fs::directory_iterator(proc + "/fd")) {
+      fds[entry.path().filename()] = fs::read_symlink(entry.path());
+    }
+    std::map<std::string, std::string> want = {{"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}};
+    EXPECT_EQ(fds, want);
+    EXPECT_EQ(signalSet(*pid, "SigIgn"), 0u);
+    EXPECT_EQ(signalSet(*pid, "SigBlk"), 0u);
+    if (c.ownSession) EXPECT_EQ(::getsid(*pid), *pid) << "not a session of its own";
+    else EXPECT_EQ(::getsid(*pid), ::getsid(0)) << "not in the caller's session";
+    std::string environ = readFile(proc + "/environ");
+    if (c.callersFolderAndEnvironment) {
+      EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::current_path());
+      EXPECT_NE(environ.find(std::string("I3SWOOP_TEST_MARKER=present\0", 28)), std::string::npos);
+    } else {
+      EXPECT_EQ(fs::read_symlink(proc + "/cwd"), "/");
+      EXPECT_EQ(environ, std::string("I3SWOOP_TEST_MARKER=own\0", 24));
+    }
   }
 }
 

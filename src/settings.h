@@ -14,4 +14,5 @@ struct Settings {
   double width = 1;               // -W: its share of the workspace along its edge, centred there
   std::string windowClass;        // -c: the X class or instance of the window to take; "" takes any
   std::vector<std::string> cmds;  // the program to launch and its arguments, never empty
+  bool away = false;              // -a: a run that leaves the window shown leaves a watcher behind
 };

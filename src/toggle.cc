@@ -25,6 +25,7 @@
 #include "thread.h"
 #include "turns.h"
 #include "wait_counter.h"
+#include "watcher.h"
 #include "window_bound.h"
 
 namespace {
@@ -32,7 +33,7 @@ namespace {
 // The workspace that holds the focus, as i3's own list would name it.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
   for (const ipc::I3Node* node : root.Descendents()) {
-    if (node->Focused) return node->Type == "workspace" ? node : node->WorkspaceOf();
+    if (node->Focused) return node->Type == "workspace" ? node : ipc::workspaceOf(*node);
   }
   return nullptr;
 }
@@ -50,7 +51,7 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
 // stand docked, the dock for the focused workspace comes with it.
 std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
   // The cheap tests first: only then is the tree walked for the focus.
-  const ipc::I3Node* there = window.WorkspaceOf();
+  const ipc::I3Node* there = ipc::workspaceOf(window);
   if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
   const ipc::I3Node* here = focusedWorkspace(root);
   if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
@@ -178,6 +179,13 @@ void startOrStop(std::function<void()> body) {
   if (auto started = startThread(std::move(body)); !started) fatalStop(started.error().text);
 }
 
+// A run with -a leaves the window it has shown to a watcher. A watcher that
+// cannot be started costs the press nothing but a line on standard error.
+void watchIfAsked(const Settings& settings, const std::string& socketPath, const std::string& mark) {
+  if (!settings.away) return;
+  if (auto started = startWatcher(socketPath, mark); !started) logLine("ERROR " + started.error().text);
+}
+
 }  // namespace
 
 void con::toggleSwoop(const Settings& settings) {
@@ -194,13 +202,22 @@ void con::toggleSwoop(const Settings& settings) {
     // i3 hides the window when it is shown and shows it when hidden.
     std::string command = markCriterion(mark) + ", scratchpad show";
     if (auto dock = redock(**tree, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
-    if (!ipc::Command(*socket, command).success) logLine("ERROR " + command);
+    // With -a every press starts a watcher, also one that finds the window
+    // shown and so hides it: the watcher may hide it in the meantime (the
+    // focus went elsewhere), and then this press shows it again. The watcher
+    // starts while i3 toggles the window, off the press's path. i3 has the
+    // command before the watcher can even connect, and takes its clients'
+    // requests in the order they come: the watcher's first look finds the
+    // window as the press left it, and one that finds it hidden ends.
+    auto meanwhile = [&] { watchIfAsked(settings, socket->path, mark); };
+    if (!ipc::Command(*socket, command, meanwhile).success) logLine("ERROR " + command);
     return;
   }
   if (!settings.windowClass.empty()) {
     if (const ipc::I3Node* window = openWindowOfClass(**tree, settings.windowClass)) {
       Turn none;  // no program is started, so no launch waits on this run
       takeWindow(*this, window->ID, settings, none);
+      watchIfAsked(settings, socket->path, mark);
       return;
     }
   }
@@ -228,6 +245,7 @@ void con::toggleSwoop(const Settings& settings) {
     fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
   }
   wait->counter.wait();
+  watchIfAsked(settings, socket->path, mark);
   // The window is placed. A press from now on toggles at once, and this run
   // only keeps the window docked while its program may still size it.
   markTurn->end();

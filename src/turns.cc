@@ -3,16 +3,31 @@
 #include <sys/file.h>
 
 #include <cerrno>
+#include <thread>
 
-std::optional<Turn> Turns::forMark(std::string_view markName) const {
-  Descriptor file = folder_.open(markName, "mark");
-  // A file that cannot be had is no reason to fail the press: go ahead alone.
+namespace {
+
+// The lock on `file`, tried until `bound` has passed. A file that cannot be
+// had is no reason to fail: go ahead alone.
+std::optional<Turn> tryTurn(Descriptor file, std::chrono::milliseconds bound) {
   if (!file) return Turn();
-  if (lockFile(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return std::nullopt;
-    return Turn();
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  while (lockFile(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return Turn();
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return Turn(std::move(file));
+}
+
+}  // namespace
+
+std::optional<Turn> Turns::forMark(std::string_view markName) const {
+  return tryTurn(folder_.open(markName, "mark"), std::chrono::milliseconds(0));
+}
+
+std::optional<Turn> Turns::forWatch(std::string_view markName, std::chrono::milliseconds bound) const {
+  return tryTurn(folder_.open(markName, "watch"), bound);
 }
 
 Turn Turns::forLaunch() const {

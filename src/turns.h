@@ -7,6 +7,8 @@
 //   does nothing at all.
 // - Launches take turns: from listening for the new window to marking it,
 //   one run at a time per i3, so that each takes its own program's window.
+// - One watcher per mark and i3: a watcher holds its mark's watch for as
+//   long as it lives.
 //
 // A turn is an flock(2) on a file in the runtime folder. The kernel
 // ends it with the process, however that ends, and the launched program does
@@ -15,6 +17,7 @@
 // ahead, as if alone.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +48,11 @@ class Turns {
   // Waits until no other run on this i3 is between starting its program and
   // marking its window, then takes that turn.
   Turn forLaunch() const;
+
+  // The watch of the mark `markName`. A watcher that has seen its work end
+  // lets go at once, so one that starts meanwhile waits up to `bound` for
+  // it; none while another watcher still holds it then.
+  std::optional<Turn> forWatch(std::string_view markName, std::chrono::milliseconds bound) const;
 
  private:
   RuntimeFolder folder_;

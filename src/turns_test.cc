@@ -160,4 +160,24 @@ TEST(TurnsTest, ALaunchWaitsUntilTheOtherHasEndedItsTurn) {
   EXPECT_FALSE(secondEarly) << "the second launch did not wait";
 }
 
+// A watcher that starts while the last one ends takes over once it has gone;
+// one that finds a live watcher gives up at its bound.
+TEST(TurnsTest, AWatchWaitsForTheOneEndingUpToItsBound) {
+  Folders folders;
+  Turns turns(folders.socket(), folders.runtime().c_str());
+  auto first = turns.forWatch("i3swoop", 0ms);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(turns.forMark("i3swoop")) << "a watch does not hold the mark's turn";
+  EXPECT_TRUE(turns.forWatch("i3swoopgvim", 0ms)) << "another mark";
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(turns.forWatch("i3swoop", 200ms)) << "a second watcher beside a live one";
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 200ms) << "gave up before its bound";
+  std::thread ender([&] {
+    std::this_thread::sleep_for(100ms);
+    first->end();
+  });
+  EXPECT_TRUE(turns.forWatch("i3swoop", 10s)) << "did not take over from the watcher that ended";
+  ender.join();
+}
+
 }  // namespace

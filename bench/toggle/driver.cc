@@ -20,7 +20,8 @@
 // overhead: the time from starting the tool to the window placed, less the
 // time xterm takes to its first "new" window event. Memory: the tool's peak
 // RSS at the largest tree (with I3SOCK unset, wait4 reports the larger of the
-// tool and its `i3` child).
+// tool and its `i3` child). The cost of -a: a press that shows the window
+// (hidden beforehand, outside the timing), with -a and without.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -253,10 +254,15 @@ class Bench {
     fill(windows);
     std::string tree = i3_.request(4, "");
     long peakSet = 0, peakUnset = 0;
-    auto tool = [&](Env& env, long& peak) {
-      Run r = run({tool_}, env.get());
+    auto tool = [&](Env& env, long& peak, std::vector<std::string> options = {}) {
+      options.insert(options.begin(), tool_);
+      Run r = run(options, env.get());
       peak = std::max(peak, r.maxRssKb);
       return r.ms;
+    };
+    auto shows = [&](Env& env, long& peak, std::vector<std::string> options) {
+      i3_.request(0, "[con_mark=\"^i3swoop$\"] move scratchpad");
+      return tool(env, peak, std::move(options));
     };
     std::vector<Contender> c = {
         {"i3swoop (show branch)", [&] { return tool(set_, peakSet); }, {}},
@@ -274,6 +280,12 @@ class Bench {
            return msSince(t0);
          }, {}},
         {"(f) start-up of what it links", [&] { return run({startup_}).ms; }, {}},
+        // A press that shows the window, hidden beforehand outside the
+        // timing: with -a it is the one that starts a watcher.
+        {"i3swoop, a press that shows", [&] { return shows(set_, peakSet, {}); }, {}},
+        {"", [&] { return shows(unset_, peakUnset, {}); }, {}},
+        {"i3swoop -a, a press that shows", [&] { return shows(set_, peakSet, {"-a"}); }, {}},
+        {"", [&] { return shows(unset_, peakUnset, {"-a"}); }, {}},
     };
     rotate(c, rounds_);
     double a = c[6].median(), b = c[7].median(), cc = c[8].median(), f = c[9].median();
@@ -282,6 +294,8 @@ class Bench {
                 tree.size(), rounds_);
     std::printf("  %-34s %12s %12s\n", "", "I3SOCK set", "unset");
     for (size_t i = 0; i < 6; i += 2) row(c[i].name.c_str(), c[i].median(), c[i + 1].median());
+    row(c[10].name.c_str(), c[10].median(), c[11].median());
+    row(c[12].name.c_str(), c[12].median(), c[13].median());
     for (size_t i = 6; i < 10; i++) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
     row("floor (b)+(c) | (a)+(b)+(c)", floorSet, floorUnset);
     double toolSet = c[0].median(), toolUnset = c[1].median();
@@ -289,6 +303,8 @@ class Bench {
                 f - b, toolSet - floorSet - (f - b));
     std::printf("  %-34s %9.3f    %9.3f     (target <= 1.25 with I3SOCK set)\n", "i3swoop / floor",
                 toolSet / floorSet, toolUnset / floorUnset);
+    std::printf("  %-34s %9.3f    %9.3f     (target <= 1.1)\n", "a show: -a / without", c[12].median() / c[10].median(),
+                c[13].median() / c[11].median());
     std::printf("  %-34s %9.1f    %9.1f\n", "python / i3swoop", c[2].median() / toolSet, c[3].median() / toolUnset);
     std::printf("  %-34s %9.1f    %9.1f     (no client beats python by more)\n", "cap: python / floor",
                 c[2].median() / floorSet, c[3].median() / floorUnset);

@@ -15,8 +15,8 @@ static const json::Fields<commandReply>& jsonFields(const commandReply&) {
   return table;
 }
 
-CommandResult Command(IPCSocket& socket, std::string_view action) {
-  Result<std::string> reply = socket.Raw(I3Command, action);
+CommandResult Command(IPCSocket& socket, std::string_view action, const std::function<void()>& meanwhile) {
+  Result<std::string> reply = socket.Raw(I3Command, action, meanwhile);
   if (!reply) return {false, reply.error()};
   std::vector<commandReply> replies;
   if (Result<void> decoded = json::decode(*reply, replies); !decoded) return {false, decoded.error()};

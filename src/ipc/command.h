@@ -1,6 +1,7 @@
 // Running i3 commands.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct CommandResult {
   std::optional<::Error> error;
 };
 
-CommandResult Command(IPCSocket& socket, std::string_view action);
+// `meanwhile`, when set, runs between sending the action and reading i3's reply.
+CommandResult Command(IPCSocket& socket, std::string_view action, const std::function<void()>& meanwhile = nullptr);
 
 }  // namespace ipc

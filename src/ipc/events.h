@@ -23,6 +23,9 @@ inline constexpr EventType I3WindowEvent = 3;
 inline constexpr EventType I3BarConfigUpdateEvent = 4;
 inline constexpr EventType I3BindingEvent = 5;
 inline constexpr int eventmax = 6;
+// Past eventmax: the listener serves none of it. The watcher subscribes to it
+// on its own connection, to tell i3 restarting in place from i3 exiting.
+inline constexpr EventType I3ShutdownEvent = 6;
 
 // Subscription names, indexed by EventType.
 inline constexpr std::array<const char*, eventmax> payloads = {"workspace", "output", "mode",

@@ -122,7 +122,8 @@ std::string encodeFrame(uint32_t type, std::string_view payload) {
   return frame;
 }
 
-Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view args) {
+Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view args,
+                                   const std::function<void()>& meanwhile) {
   std::string frame = encodeFrame(static_cast<uint32_t>(messageType), args);
   // MSG_NOSIGNAL: a peer that has gone away is an error value, not SIGPIPE.
   std::string_view left = frame;
@@ -134,6 +135,7 @@ Result<std::string> IPCSocket::Raw(MessageType messageType, std::string_view arg
     }
     left.remove_prefix(static_cast<size_t>(n));
   }
+  if (meanwhile) meanwhile();
   auto message = recv();
   if (!message) return std::unexpected(message.error());
   if (message->IsEvent) return fail("Received an event instead of a reply.", ErrorKind::MessageType);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -86,7 +87,10 @@ class IPCSocket {
 
   // Sends one request and returns the payload of the message that answers it.
   // An event in place of the reply fails with ErrorKind::MessageType.
-  Result<std::string> Raw(MessageType messageType, std::string_view args);
+  // `meanwhile`, when set, runs once the request is sent: work that overlaps
+  // i3's own.
+  Result<std::string> Raw(MessageType messageType, std::string_view args,
+                          const std::function<void()>& meanwhile = nullptr);
 
   // Reads the next whole message.
   Result<Message> recv();

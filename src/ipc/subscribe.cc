@@ -61,7 +61,11 @@ Result<std::shared_ptr<Channel<Event>>> Subscribe(EventType eventType, size_t ca
 
 Result<void> subscribe(IPCSocket& socket, EventType eventType) {
   if (auto valid = checkType(eventType); !valid) return valid;
-  auto reply = socket.Raw(I3Subscribe, std::string("[\"") + payloads[eventType] + "\"]");
+  return subscribeNamed(socket, std::string("[\"") + payloads[eventType] + "\"]");
+}
+
+Result<void> subscribeNamed(IPCSocket& socket, std::string_view names) {
+  auto reply = socket.Raw(I3Subscribe, names);
   if (!reply) return std::unexpected(reply.error());
   subscribeReply decoded;
   if (auto result = json::decode(*reply, decoded); !result) return result;

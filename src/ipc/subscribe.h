@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "channel.h"
 #include "error.h"
@@ -30,6 +31,10 @@ void StartEventListener();
 // StartEventListener or for a type outside 0..eventmax-1.
 Result<std::shared_ptr<Channel<Event>>> Subscribe(EventType eventType, size_t capacity,
                                                   Channel<Event>::IsRepeat isRepeat = nullptr);
+
+// Subscribes `socket` to the events named in `names`, a JSON array of
+// subscription names ("[\"window\",\"workspace\"]").
+Result<void> subscribeNamed(IPCSocket& socket, std::string_view names);
 
 // Internal, exposed for tests.
 Result<void> subscribe(IPCSocket& socket, EventType eventType);

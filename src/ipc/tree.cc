@@ -140,8 +140,15 @@ I3Node* I3Node::FindID(int64_t id) {
   return nullptr;
 }
 
-const I3Node* I3Node::WorkspaceOf() const {
-  for (const I3Node* up = Parent; up != nullptr; up = up->Parent) {
+I3Node* I3Node::FindFocused() {
+  for (I3Node* node : Descendents()) {
+    if (node->Focused) return node;
+  }
+  return nullptr;
+}
+
+const I3Node* workspaceOf(const I3Node& node) {
+  for (const I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
     if (up->Type == "workspace") return up;
   }
   return nullptr;

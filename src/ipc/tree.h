@@ -68,10 +68,13 @@ struct I3Node {
   I3Node* FindMarked(std::string_view mark);
   // The one of Descendents() with this con_id, or null.
   I3Node* FindID(int64_t id);
-  // The workspace this node stands on ("__i3_scratch" for a hidden
-  // scratchpad window), or null above the workspaces.
-  const I3Node* WorkspaceOf() const;
+  // The first of Descendents() that has the focus, or null.
+  I3Node* FindFocused();
 };
+
+// The workspace that holds `node` ("__i3_scratch" for a hidden scratchpad
+// window), or null (an output, the root, a node of an unlinked tree).
+const I3Node* workspaceOf(const I3Node& node);
 
 // Fetches and decodes the whole tree, then links Parent and FocusOrder. The
 // root lives on the heap so that those links stay valid wherever the caller

@@ -34,6 +34,8 @@ void collect(element node, const std::string& workspace, const std::string& pare
   if (node["window"].get(xid) == simdjson::SUCCESS) {
     Window w;
     w.id = node["id"].get_int64().value();
+    w.xid = xid;
+    w.focused = node["focused"].get_bool().value();
     w.windowClass = text(node["window_properties"], "class");
     w.instance = text(node["window_properties"], "instance");
     for (element m : node["marks"].get_array()) w.marks.emplace_back(std::string_view(m.get_string().value()));

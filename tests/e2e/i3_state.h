@@ -22,6 +22,8 @@ std::ostream& operator<<(std::ostream& out, const Rect& r);
 // A container that holds an X window.
 struct Window {
   int64_t id = 0;
+  int64_t xid = 0;  // the X window
+  bool focused = false;
   std::string windowClass;
   std::string instance;
   std::vector<std::string> marks;

@@ -2,7 +2,8 @@
 // drop-downs, and a user who presses their keys (now and then several at the
 // same moment), switches workspaces, drags and resizes the drop-downs, closes
 // them or has their programs end, opens and closes ordinary windows and
-// restarts i3. Each behaviour has a test of its own; the walk looks for the
+// restarts i3. The second drop-down runs with -a: whatever takes the focus
+// from it hides it. Each behaviour has a test of its own; the walk looks for the
 // faults that live between them. After every step, what i3 itself reports
 // must be what a small model of the desktop expects.
 //
@@ -63,8 +64,13 @@ struct DropDown {
 };
 const DropDown kDropDowns[] = {
     {"top", "i3swoop", "DropTop", {"-p", "top", "-H", "0.3"}, {{0, 0, 1280, 240}, {1280, 0, 800, 180}}},
-    {"right", "i3swoopb", "DropRight", {"-m", "b", "-p", "right", "-H", "0.4"}, {{768, 0, 512, 800}, {1760, 0, 320, 600}}},
+    {"right", "i3swoopb", "DropRight", {"-a", "-m", "b", "-p", "right", "-H", "0.4"}, {{768, 0, 512, 800}, {1760, 0, 320, 600}}},
 };
+// The drop-down that runs with -a. Shown by its runs, it holds the focus,
+// and a step that gives the focus to anything else hides it.
+constexpr size_t kWatched = 1;
+// The watcher hides it within half a second; the walk allows more.
+constexpr auto kWatcherBound = 5s;
 
 // The ordinary windows the walk opens, a few at the most.
 constexpr const char* kTiledClass = "Tiled";
@@ -151,6 +157,7 @@ class Walk {
     ++counts_[kind];
     take(kind);
     log_ << "\n";
+    settleWatcher();
     expectAsModelled();
   }
 
@@ -207,9 +214,9 @@ class Walk {
       case OpenTiled:
         i3_.openXterm(kTiledClass);
         ++tiled_;
-        return;
+        return lookAway();  // the new window takes the focus
       case CloseTiled: return closeTiled();
-      case Restart: return i3_.restartI3();
+      case Restart: return restart();
     }
   }
 
@@ -229,6 +236,7 @@ class Walk {
     std::vector<SwoopOutcome> runs;
     for (const auto& s : started) runs.push_back(i3_.finish(s));
     EXPECT_EQ(focused().name, here.name) << "a press took the focus to another workspace";
+    const Expected before = model_[1 - kWatched], watchedBefore = model_[kWatched];
 
     const auto windows = i3_.windows();
     for (size_t d = 0; d < 2; ++d) {
@@ -250,6 +258,57 @@ class Walk {
       model_[d] = outcome;
       if (marked.size() == 1 && !outcome.shownOn.empty()) expectPlaced(dd, outcome, marked[0], output);
     }
+    // The other drop-down takes the focus when a press shows it.
+    const auto others = static_cast<size_t>(std::count(who.begin(), who.end(), 1 - kWatched));
+    if (others == 0) return;
+    const bool both = who.size() > others;
+    if (!both && model_[kWatched].shownOn.empty()) return;
+    if (!both && others == 1) {
+      if (!model_[1 - kWatched].shownOn.empty() && before.shownOn != here.name) lookAway();
+      return;
+    }
+    // The other shown and hidden again by several presses, or shown before
+    // or after a press for the watched one, which came first is the
+    // machine's: the watcher may have hidden it and its press shown it
+    // again. What i3 has, once the watcher is done, tells.
+    const std::string shownOn = watchedAsI3HasIt();
+    Expected& e = model_[kWatched];
+    if (shownOn.empty() == e.shownOn.empty()) return;
+    if (shownOn.empty()) return lookAway();
+    log_ << "; " << kDropDowns[kWatched].name << ": hidden by its watcher, shown again";
+    Expected hidden = watchedBefore;
+    hidden.shownOn = "";
+    e = afterPress(hidden, here.name, output);
+  }
+
+  // Where the watched drop-down is shown ("" while hidden) once its watcher
+  // has had its time: by then a watcher lives exactly while it is shown.
+  std::string watchedAsI3HasIt() {
+    std::this_thread::sleep_for(300ms);
+    std::string shownOn;
+    eventually([&] {
+      const auto marked = withMark(i3_.windows(), kDropDowns[kWatched].mark);
+      shownOn = marked.size() == 1 && marked[0].shown() ? marked[0].workspace : "";
+      return watchers() == (shownOn.empty() ? 0u : 1u);
+    }, kWatcherBound);
+    return shownOn;
+  }
+
+  // The focus goes to something other than the watched drop-down: its
+  // watcher hides it.
+  void lookAway() {
+    Expected& e = model_[kWatched];
+    if (e.shownOn.empty()) return;
+    log_ << "; " << kDropDowns[kWatched].name << ": hidden by its watcher";
+    e.shownOn = "";
+  }
+
+  // A restart gives the focus back to the window that had it on the first
+  // output; on the second it may focus the first output's workspace instead,
+  // and then the watcher hides its drop-down.
+  void restart() {
+    i3_.restartI3();
+    if (!model_[kWatched].shownOn.empty() && watchedAsI3HasIt().empty()) lookAway();
   }
 
   std::vector<std::string> pressArgs(const DropDown& d) {
@@ -297,6 +356,7 @@ class Walk {
     log_ << " " << to;
     i3_.i3msg({"workspace", to});
     EXPECT_EQ(focused().name, to);
+    lookAway();
   }
 
   // The user closes the window, as i3's kill key does.
@@ -357,6 +417,7 @@ class Walk {
     }
     log_ << " " << d.name << " to " << x << "," << y;
     i3_.i3msg({criterion(d) + " focus, move position " + std::to_string(x) + " px " + std::to_string(y) + " px"});
+    if (dropDown_ != kWatched) lookAway();
     Expected& e = model_[dropDown_];
     e.shownOn = visibleOn(to);
     e.dockedOn = -1;
@@ -377,6 +438,7 @@ class Walk {
     int height = uniform(100, area.height - 40);
     log_ << " " << d.name << " to " << width << "x" << height;
     i3_.i3msg({criterion(d) + " focus, resize set " + std::to_string(width) + " px " + std::to_string(height) + " px"});
+    if (dropDown_ != kWatched) lookAway();
     const Window now = marked(d);
     EXPECT_EQ(now.rect.x, w.rect.x) << d.name << " " << now.rect;
     EXPECT_EQ(now.rect.y, w.rect.y) << d.name << " " << now.rect;
@@ -394,6 +456,25 @@ class Walk {
              processesWith(kTiledClass, i3_.display()).size() == tiled_;
     })) << "the tiled window is still there";
     i3_.reapEnded();
+  }
+
+  // The watcher acts on its own time: wait until the watched drop-down is
+  // where the model has it, with one watcher while it is shown and none
+  // while it is hidden. expectAsModelled then says what differs.
+  void settleWatcher() {
+    const Expected& e = model_[kWatched];
+    const DropDown& d = kDropDowns[kWatched];
+    eventually([&] {
+      const auto marked = withMark(i3_.windows(), d.mark);
+      const bool where = marked.size() == (e.exists ? 1u : 0u) &&
+                         (marked.empty() || marked[0].workspace == (e.shownOn.empty() ? "__i3_scratch" : e.shownOn));
+      return where && watchers() == (e.shownOn.empty() ? 0u : 1u);
+    }, kWatcherBound);
+  }
+
+  size_t watchers() {
+    i3_.reapEnded();
+    return processesWith("i3swoop-watch", i3_.display()).size();
   }
 
   // What holds after every step, read from i3's tree: each drop-down's mark
@@ -424,6 +505,7 @@ class Walk {
     EXPECT_EQ(windows.size(), expectedWindows) << "a window beyond the drop-downs and the tiled ones";
     EXPECT_EQ(processesWith(kTiledClass, i3_.display()).size(), tiled_);
     EXPECT_EQ(processesWith(I3SWOOP_BINARY, i3_.display()), std::vector<pid_t>{}) << "a run is still going";
+    EXPECT_EQ(watchers(), model_[kWatched].shownOn.empty() ? 0u : 1u) << "watchers of " << kDropDowns[kWatched].name;
   }
 
   Window marked(const DropDown& d) {

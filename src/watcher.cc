@@ -1,0 +1,161 @@
+#include "watcher.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "ipc/command.h"
+#include "ipc/events.h"
+#include "ipc/socket.h"
+#include "ipc/subscribe.h"
+#include "process.h"
+#include "stop.h"
+#include "turns.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A watcher is the tool's executable with this as argument 0 and the mark in
+// this variable: both at once never come from a command line by accident.
+constexpr std::string_view kName = "i3swoop-watch";
+constexpr std::string_view kMarkVariable = "I3SWOOP_WATCH";
+
+// How long a new watcher waits for an ending one to let go of the watch.
+constexpr auto kTakeOverBound = 3s;
+// How long i3 may take to come back on its socket (a restart in place).
+constexpr auto kReturnBound = 10s;
+
+bool starts(std::string_view entry, std::string_view name) {
+  return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+}
+
+// A window that belongs to the drop-down: inside its container, or a dialog
+// transient for one of its windows.
+bool belongsTo(const ipc::I3Node& focus, ipc::I3Node& drop) {
+  for (const ipc::I3Node* up = &focus; up != nullptr; up = up->Parent) {
+    if (up == &drop) return true;
+  }
+  int64_t owner = focus.WindowProps.TransientFor;
+  if (owner == 0) return false;
+  if (drop.Window == owner) return true;
+  for (const ipc::I3Node* node : drop.Descendents()) {
+    if (node->Window == owner) return true;
+  }
+  return false;
+}
+
+enum class Step { Watching, Done, Lost };
+
+// Looks at the tree and acts on it: hides the window when the focus has gone
+// elsewhere.
+Step settle(ipc::IPCSocket& requests, std::string_view markName) {
+  auto tree = ipc::GetTree(requests);
+  if (!tree) return Step::Lost;
+  Look seen = look(**tree, markName);
+  switch (seen.sight) {
+    case Sight::Looked: return Step::Watching;
+    case Sight::Away: {
+      // By its container: the mark may already be on its way to another window.
+      auto hidden = ipc::Command(requests, "[con_id=" + std::to_string(seen.id) + "] move scratchpad");
+      if (hidden.error && hidden.error->kind != ErrorKind::Command) return Step::Lost;
+      return Step::Done;
+    }
+    default: return Step::Done;
+  }
+}
+
+// Events that may move the focus away or take the window from view.
+bool mayMatter(const ipc::Event& event) {
+  if (const auto* window = std::get_if<ipc::WindowEvent>(event.Details.get())) {
+    return window->Change != "title" && window->Change != "urgent";
+  }
+  if (const auto* workspace = std::get_if<ipc::WorkspaceEvent>(event.Details.get())) return workspace->Change == "focus";
+  return false;
+}
+
+// Watches on one life of i3: until the work is over (Done) or i3 goes away
+// (Lost), restarting or not.
+Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
+  if (!ipc::subscribeNamed(events, R"(["window","workspace","shutdown"])")) return Step::Lost;
+  // The focus may have moved on between the press and the subscription.
+  if (Step step = settle(requests, markName); step != Step::Watching) return step;
+  for (;;) {
+    auto message = events.recv();
+    if (!message) {
+      if (message.error().kind == ErrorKind::EndOfStream) return Step::Lost;
+      continue;  // a bad frame: skipped, as the event listener does
+    }
+    if (!message->IsEvent) continue;
+    auto details = ipc::decodeDetails(message->Type, message->Payload);
+    if (!details) continue;
+    ipc::Event event{message->Type, std::make_shared<const ipc::EventDetails>(std::move(*details))};
+    if (event.Type == ipc::I3ShutdownEvent) {
+      // i3 restarting in place comes back on the same socket; i3 exiting does not.
+      const auto* base = std::get_if<ipc::BaseEvent>(event.Details.get());
+      return base != nullptr && base->Change == "restart" ? Step::Lost : Step::Done;
+    }
+    if (!mayMatter(event)) continue;
+    if (Step step = settle(requests, markName); step != Step::Watching) return step;
+  }
+}
+
+// Connects to `path`, trying until i3 answers or the bound has passed.
+std::unique_ptr<ipc::IPCSocket> reach(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (auto conn = ipc::dialUnix(path)) return std::make_unique<ipc::IPCSocket>(conn->fd.release(), path);
+    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+}  // namespace
+
+Result<void> startWatcher(const std::string& socketPath, const std::string& markName) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!starts(*entry, "I3SOCK") && !starts(*entry, kMarkVariable)) env.emplace_back(*entry);
+  }
+  env.push_back("I3SOCK=" + socketPath);
+  env.push_back(std::string(kMarkVariable) + "=" + markName);
+  auto pid = startInOwnSession("/proc/self/exe", {std::string(kName)}, env);
+  if (!pid) return std::unexpected(pid.error());
+  return {};
+}
+
+const char* watchedMark(int argc, char** argv) {
+  if (argc != 1 || argv[0] != kName) return nullptr;
+  return std::getenv(std::string(kMarkVariable).c_str());
+}
+
+int watch(const char* markName) {
+  // Started through /proc/self/exe, the process would be called "exe".
+  setThreadName(std::string(kName).c_str());
+  const char* socket = std::getenv("I3SOCK");
+  const std::string path = socket != nullptr ? socket : "";
+  Turns turns(path, std::getenv("XDG_RUNTIME_DIR"));
+  auto turn = turns.forWatch(markName, std::chrono::duration_cast<std::chrono::milliseconds>(kTakeOverBound));
+  if (!turn) return 0;  // the watcher that holds the watch is watching this window
+  for (;;) {
+    auto deadline = std::chrono::steady_clock::now() + kReturnBound;
+    auto events = reach(path, deadline);
+    auto requests = events ? reach(path, deadline) : nullptr;
+    if (!requests) return 0;
+    if (watchOnce(*events, *requests, markName) == Step::Done) return 0;
+  }
+}
+
+Look look(ipc::I3Node& root, std::string_view markName) {
+  ipc::I3Node* drop = root.FindMarked(markName);
+  if (drop == nullptr) return {Sight::Gone};
+  const ipc::I3Node* workspace = ipc::workspaceOf(*drop);
+  if (workspace == nullptr || workspace->Name == "__i3_scratch") return {Sight::Hidden, drop->ID};
+  const ipc::I3Node* focus = root.FindFocused();
+  // No focus to be seen is no reason to hide it.
+  if (focus == nullptr || belongsTo(*focus, *drop)) return {Sight::Looked, drop->ID};
+  return {Sight::Away, drop->ID};
+}

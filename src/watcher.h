@@ -1,0 +1,38 @@
+// Hiding a drop-down when another window takes the focus (-a). A run that
+// leaves the window shown starts a watcher: a process of its own that
+// follows i3's focus and hides the window once it goes elsewhere, and ends
+// as soon as there is nothing left to watch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "ipc/tree.h"
+
+// Starts a watcher for the drop-down marked `markName` on the i3 at
+// `socketPath`, without waiting for it: the tool's own executable again, in a
+// session of its own, with nothing of the run's but its environment.
+Result<void> startWatcher(const std::string& socketPath, const std::string& markName);
+
+// The mark that this process was started to watch, or null when it is an
+// ordinary run of the tool.
+const char* watchedMark(int argc, char** argv);
+
+// Watches the drop-down marked `markName` on the i3 at $I3SOCK until it is
+// hidden, gone, or no i3 answers there any more; the exit status (0).
+int watch(const char* markName);
+
+// What one look at the tree finds.
+enum class Sight {
+  Gone,    // no window bears the mark
+  Hidden,  // it is in the scratchpad
+  Looked,  // the focus is on it, inside it or on a dialog of its own
+  Away,    // the focus is elsewhere: it is to be hidden
+};
+struct Look {
+  Sight sight;
+  int64_t id = 0;  // the marked container
+};
+Look look(ipc::I3Node& root, std::string_view markName);
