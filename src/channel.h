@@ -1,26 +1,40 @@
 // A channel from one or more senders to receivers that never makes a sender
-// wait. With capacity 0 it is a rendezvous: an offer is taken only when a
-// receiver is waiting at that moment, and is otherwise dropped. With a larger
-// capacity, offers are kept while the buffer has room.
+// wait. Offered values wait in a buffer, in the order offered, until a
+// receiver takes them, whatever the receivers are doing when they come.
+//
+// The buffer holds at most `capacity` values. A receiver whose senders may
+// outrun it can say which offered value is only a repeat of the last one kept
+// (`isRepeat`): a repeat takes no room, it is counted, and the kept value is
+// received once for each. An offer that finds no room is refused.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
 template <class T>
 class Channel {
  public:
-  explicit Channel(size_t capacity = 0) : capacity_(capacity) {}
+  using IsRepeat = std::function<bool(const T& kept, const T& offered)>;
 
-  // Hands `value` over if a receiver waits or the buffer has room; never
-  // blocks. Returns whether it was taken.
+  explicit Channel(size_t capacity, IsRepeat isRepeat = nullptr)
+      : capacity_(capacity), isRepeat_(std::move(isRepeat)) {}
+
+  // Keeps `value` if the buffer has room for it; never blocks. Returns
+  // whether it was kept.
   bool offer(T value) {
     std::lock_guard lock(mu_);
-    if (closed_ || items_.size() >= capacity_ + waiting_) return false;
-    items_.push_back(std::move(value));
+    if (closed_) return false;
+    if (!items_.empty() && isRepeat_ && isRepeat_(items_.back().value, value)) {
+      ++items_.back().count;
+    } else if (items_.size() < capacity_) {
+      items_.push_back({std::move(value), 1});
+    } else {
+      return false;
+    }
     ready_.notify_one();
     return true;
   }
@@ -28,16 +42,17 @@ class Channel {
   // Waits for the next value. Empty once the channel is closed and drained.
   std::optional<T> receive() {
     std::unique_lock lock(mu_);
-    ++waiting_;
     ready_.wait(lock, [&] { return !items_.empty() || closed_; });
-    --waiting_;
     if (items_.empty()) return std::nullopt;
-    T value = std::move(items_.front());
+    Kept& first = items_.front();
+    if (--first.count > 0) return first.value;
+    T value = std::move(first.value);
     items_.pop_front();
     return value;
   }
 
-  // No value will ever come again: wakes every receiver.
+  // No value will ever come again: later offers are refused, and every
+  // receiver wakes once what is kept has been taken.
   void close() {
     std::lock_guard lock(mu_);
     closed_ = true;
@@ -45,10 +60,15 @@ class Channel {
   }
 
  private:
+  struct Kept {
+    T value;
+    size_t count;  // offers it stands for
+  };
+
   std::mutex mu_;
   std::condition_variable ready_;
-  std::deque<T> items_;
-  size_t capacity_;
-  size_t waiting_ = 0;  // receivers blocked in receive()
+  std::deque<Kept> items_;
+  const size_t capacity_;
+  const IsRepeat isRepeat_;
   bool closed_ = false;
 };

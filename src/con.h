@@ -11,6 +11,12 @@
 #include "position.h"
 #include "settings.h"
 
+// Where a launch docked its window: on which workspace, and the rect it asked for.
+struct Dock {
+  std::string workspace;
+  ipc::Rect rect;
+};
+
 struct con {
   ipc::IPCSocket* socket;  // never closed: it lives until the process ends
 
@@ -20,7 +26,13 @@ struct con {
 
   // Sizes the marked window to the settings' ratio of the focused workspace,
   // docks it at their pos, moves it to the scratchpad and shows it.
-  void position(const Settings& settings);
+  Dock position(const Settings& settings);
+
+  // For a short while after the placement, docks the window `windowId` again
+  // whenever it has strayed from `dock` while it stands shown there: some
+  // programs size their own window in the moments after it appears. Never
+  // shows it, and leaves it alone once it is hidden, gone or elsewhere.
+  void keepDocked(int64_t windowId, const Dock& dock);
 
   // The focused workspace, or an all-zero one when none is focused.
   ipc::Workspace getCurrentWorkspace();

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -53,10 +54,12 @@ std::string newWindowEvent(const std::string& title) {
          R"(},"nodes":[],"floating_nodes":[]}})";
 }
 
+bool isShrink(const Request& r) { return r.type == ipc::I3Command && r.payload.ends_with(" resize shrink height"); }
+
 // The tool and its fake i3. A calm i3 answers every request; its first tree
 // holds the marked window only when `windowExists`, its later trees show the
-// new window marked and taller than asked, so that a launch ends with a
-// shrink.
+// new window marked, docked and taller than asked, so that a launch ends
+// with a shrink, and then watches a window that stands docked.
 class Tool {
  public:
   // Answers request number `index` (counted over all connections) in place
@@ -73,7 +76,9 @@ class Tool {
       std::optional<std::string> calm = FakeI3::cannedReply(r);
       if (r.type == ipc::I3GetTree) {
         std::vector<TestWindow> windows;
-        if (index > 0 || windowExists) windows.push_back({.id = kNewId, .marks = {"i3swoop"}, .height = 213});
+        if (index > 0 || windowExists) {
+          windows.push_back({.id = kNewId, .marks = {"i3swoop"}, .height = 213, .floating = true, .width = 1280});
+        }
         calm = ipc::encodeFrame(r.type, treeJson(windows));
       }
       return fault ? fault(r, index, calm) : calm;
@@ -86,14 +91,16 @@ class Tool {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  // Starts the tool, in a new process group. The program it manages only
-  // leaves a file behind to show that it was launched.
-  void start() {
+  // Starts the tool, in a new process group, with at most `addressSpace`
+  // bytes of virtual memory. The program it manages only leaves a file
+  // behind to show that it was launched.
+  void start(rlim_t addressSpace = RLIM_INFINITY) {
     run_ = std::make_unique<ChildRun>(ToolStart{.args = {"--", "/bin/touch", launchedPath()},
                                                .env = fake.environment(),
                                                .outPath = dir_ + "/stdout",
                                                .errPath = dir_ + "/stderr",
-                                               .ownGroup = true});
+                                               .ownGroup = true,
+                                               .addressSpace = addressSpace});
   }
 
   // Plays i3's part while the tool runs: reports the launched window, with
@@ -167,10 +174,11 @@ class Tool {
     return out;
   }
 
+  std::string launchedPath() const { return dir_ + "/launched"; }
+
   FakeI3 fake;
 
  private:
-  std::string launchedPath() const { return dir_ + "/launched"; }
 
   bool ended() { return run_->ended(); }
 
@@ -178,13 +186,18 @@ class Tool {
   std::unique_ptr<ChildRun> run_;
 };
 
-// The requests of an undisturbed run, in order.
+// The requests of an undisturbed run, in order. After a launch's placement
+// the run reads the tree again and again for a while, each time alike:
+// only the first of those counts.
 std::vector<Request> cleanRun(bool windowExists) {
   Tool run(windowExists);
   run.start();
   run.playUntil(SIZE_MAX);
   EXPECT_EQ(run.finish(), 0) << run.err();
-  return run.fake.requests();
+  auto steps = run.fake.requests();
+  auto placed = std::find_if(steps.begin(), steps.end(), [](const Request& r) { return isShrink(r); });
+  if (placed != steps.end() && steps.end() - placed > 1) steps.erase(placed + 2, steps.end());
+  return steps;
 }
 
 std::string describe(const Request& r, int index) {
@@ -206,7 +219,11 @@ TEST(FakeI3FaultHangUp, AtEachStepTheRunEndsWithTheRightStopAndNothingLeft) {
       run.start();
       run.playUntil(SIZE_MAX);
       const Request& step = steps[k];
-      if (step.type == ipc::I3Subscribe) {
+      if (k > 0 && isShrink(steps[k - 1])) {
+        // The window is placed: with i3 gone there is nothing left to dock.
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_EQ(run.err(), "");
+      } else if (step.type == ipc::I3Subscribe) {
         EXPECT_EQ(run.finish(), 1);
         EXPECT_THAT(run.err(), HasSubstr(" Can't subscribe: "));
       } else if (step.payload == kShow) {
@@ -257,6 +274,24 @@ TEST(FakeI3FaultEventConnection, AnotherTypesConnectionGoneLeavesTheWaitAsleepAn
   run.playUntil(SIZE_MAX);
   EXPECT_EQ(run.finish(), 0) << run.err();
   EXPECT_TRUE(run.nothingLeft());
+}
+
+#if defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// As under "ulimit -v 50000": the tool itself fits, the stacks of its
+// threads do not.
+TEST(FakeI3FaultMemory, ARunThatCannotHaveItsThreadsStopsWithTheReasonAndLaunchesNothing) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory alone is larger than the limit";
+  Tool run;
+  run.start(50000 * 1024);
+  EXPECT_EQ(run.finish(), 2);
+  EXPECT_THAT(run.err(), StartsWith("panic: can't start a thread: Resource temporarily unavailable\n\n"));
+  EXPECT_TRUE(run.nothingLeft());
+  EXPECT_FALSE(std::filesystem::exists(run.launchedPath()));
 }
 
 struct LengthCase {

@@ -1,7 +1,9 @@
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "cli.h"
+#include "stop.h"
 #include "watcher.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
   // The tool waits for the children it starts. Had its parent left SIGCHLD
   // ignored, the kernel would reap them unasked and every wait would fail.
   std::signal(SIGCHLD, SIG_DFL);
+  // Memory that cannot be had ends the run with its reason, not an abort.
+  std::set_new_handler([] { fatalStop("out of memory"); });
   // A run with -a starts the tool again as a watcher.
   if (const char* mark = watchedMark(argc, argv)) return watch(mark);
   return runCommandLine(argc, argv);

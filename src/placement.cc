@@ -1,7 +1,10 @@
 // Giving a freshly marked window its drop-down geometry.
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "con.h"
 #include "ipc/command.h"
@@ -29,6 +32,15 @@ void sendUntilAccepted(ipc::IPCSocket& socket, const std::string& command) {
   }
 }
 
+// Terminals round their size to whole character cells, and some windows
+// come out a little taller than asked; a program that picks its own size is
+// off by far more than a cell of any font.
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock) {
+  constexpr int64_t kCellSlack = 32;
+  return rect.X == dock.X && rect.Y == dock.Y && std::abs(rect.Width - dock.Width) < kCellSlack &&
+         std::abs(rect.Height - dock.Height) < kCellSlack;
+}
+
 }  // namespace
 
 ipc::Workspace con::getCurrentWorkspace() {
@@ -40,8 +52,9 @@ ipc::Workspace con::getCurrentWorkspace() {
   return {};
 }
 
-void con::position(const Settings& settings) {
-  auto dock = dockRect(getCurrentWorkspace().Rect, settings);
+Dock con::position(const Settings& settings) {
+  ipc::Workspace workspace = getCurrentWorkspace();
+  auto dock = dockRect(workspace.Rect, settings);
   if (!dock) fatalStop("unsupported position");
 
   std::string criterion = markCriterion(markName(settings.mark));
@@ -53,6 +66,31 @@ void con::position(const Settings& settings) {
   auto tree = ipc::GetTree(*socket);
   if (!tree) fatalStop(tree.error().text);
   const ipc::I3Node* window = (*tree)->FindMarked(markName(settings.mark));
-  if (window == nullptr) return;  // closed meanwhile: nothing left to shrink
-  if (dock->Height < window->Rect.Height) sendUntilAccepted(*socket, criterion + " resize shrink height");
+  if (window != nullptr && dock->Height < window->Rect.Height) {
+    sendUntilAccepted(*socket, criterion + " resize shrink height");
+  }
+  return {workspace.Name, *dock};
+}
+
+void con::keepDocked(int64_t windowId, const Dock& dock) {
+  // GTK programs (gvim, xfce4-terminal) set their own size a few
+  // milliseconds to a second after the placement, and i3 grants a floating
+  // window that without any window event: so the tree is read again.
+  constexpr auto kWatch = std::chrono::milliseconds(1500);
+  constexpr auto kLookAgain = std::chrono::milliseconds(50);
+  const auto end = std::chrono::steady_clock::now() + kWatch;
+  const std::string command = "[con_id=" + std::to_string(windowId) + "] " + resizeAndMove(dock.rect, ", ");
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(kLookAgain);
+    auto tree = ipc::GetTree(*socket);
+    if (!tree) return;  // i3 has gone: there is nothing left to dock
+    const ipc::I3Node* window = (*tree)->FindID(windowId);
+    if (window == nullptr) return;
+    const ipc::I3Node* workspace = ipc::workspaceOf(*window);
+    // Hidden (on "__i3_scratch"), or taken elsewhere: the user's now.
+    if (workspace == nullptr || workspace->Name != dock.workspace) return;
+    if (standsDocked(window->Rect, dock.rect)) continue;
+    // No "scratchpad show": a window hidden meanwhile stays hidden.
+    (void)ipc::Command(*socket, command);
+  }
 }

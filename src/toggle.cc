@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include "con.h"
@@ -23,31 +22,18 @@
 #include "process.h"
 #include "quote.h"
 #include "stop.h"
+#include "thread.h"
 #include "turns.h"
 #include "wait_counter.h"
 #include "watcher.h"
+#include "window_bound.h"
 
 namespace {
-
-// How long a launch waits for a window before it gives up. A window that
-// comes later is left alone: waiting on would take whatever window opens
-// next, hours later and from any program.
-std::chrono::seconds windowBound() {
-  constexpr std::chrono::seconds kDefault{60};
-  // A day at most, so that the deadline cannot overflow the clock.
-  constexpr long kLongest = 24 * 60 * 60;
-  const char* text = std::getenv("I3SWOOP_WINDOW_SECONDS");  // a testing aid
-  if (text == nullptr) return kDefault;
-  char* end;
-  long seconds = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || seconds <= 0 || seconds > kLongest) return kDefault;
-  return std::chrono::seconds(seconds);
-}
 
 // The workspace that holds the focus, as i3's own list would name it.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
   for (const ipc::I3Node* node : root.Descendents()) {
-    if (node->Focused) return node->Type == "workspace" ? node : workspaceOf(*node);
+    if (node->Focused) return node->Type == "workspace" ? node : ipc::workspaceOf(*node);
   }
   return nullptr;
 }
@@ -65,7 +51,7 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
 // stand docked, the dock for the focused workspace comes with it.
 std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
   // The cheap tests first: only then is the tree walked for the focus.
-  const ipc::I3Node* there = workspaceOf(window);
+  const ipc::I3Node* there = ipc::workspaceOf(window);
   if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
   const ipc::I3Node* here = focusedWorkspace(root);
   if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
@@ -80,6 +66,21 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, co
   return dock;
 }
 
+// Room for the window events that wait unread. A run of events that the
+// wait passes over alike takes one place, so that a window retitling itself
+// thousands of times a second while the wait is held up costs one; only
+// thousands of different changes in alternation, all unread, fill it.
+constexpr size_t kWindowBacklog = 2048;
+
+// The wait does the same with both: writes the same change line, or passes
+// over both in silence. A "new" is never a repeat: each is a window of its own.
+bool passedOverAlike(const ipc::Event& kept, const ipc::Event& offered) {
+  const auto* before = std::get_if<ipc::WindowEvent>(kept.Details.get());
+  const auto* now = std::get_if<ipc::WindowEvent>(offered.Details.get());
+  if (before == nullptr || now == nullptr) return before == now;
+  return before->Change == now->Change && now->Change != "new";
+}
+
 // Who settles a launch; the first to say counts. The window-wait thread
 // takes a window, or the program ends without one, or time runs out.
 enum class Outcome { Pending, WindowTaken, ProgramFailed, TimedOut };
@@ -91,8 +92,11 @@ struct WindowWait {
   con target;
   Settings settings;
   Turn launchTurn;        // ended once the window is taken
-  WaitCounter counter{};  // readiness, then completion
+  WaitCounter counter{};  // completion: the window taken and placed
   std::atomic<Outcome> outcome{Outcome::Pending};
+  // Written by the window-wait thread before its completion signal.
+  int64_t windowId = 0;
+  Dock dock;
 
   bool settle(Outcome how) {
     Outcome pending = Outcome::Pending;
@@ -122,13 +126,13 @@ const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name)
 }
 
 // Makes the window of container `id` the drop-down: marks it, ends `turn`
-// (another launch may listen from then on) and places it.
-void takeWindow(con& target, int64_t id, const Settings& settings, Turn& turn) {
+// (another launch may listen from then on) and places it. Where it was docked.
+Dock takeWindow(con& target, int64_t id, const Settings& settings, Turn& turn) {
   std::string command = "[con_id=" + std::to_string(id) + "], mark " + i3Quote(markName(settings.mark));
   // i3's verdict is not looked at: the placement finds out whether the mark holds.
   if (auto error = ipc::Command(*target.socket, command).error) fatalStop(error->text);
   turn.end();
-  target.position(settings);
+  return target.position(settings);
 }
 
 // The window a launch takes: the first that i3 reports as new, from any
@@ -139,7 +143,6 @@ bool isLaunchedWindow(const ipc::WindowEvent& event, const Settings& settings) {
 
 void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
   setThreadName("window-wait");
-  wait->counter.done();
   for (;;) {
     auto event = wait->events->receive();
     if (!event) fatalStop("lost the connection to i3 while waiting for the new window");
@@ -151,7 +154,10 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     }
     // Too late: the run is being stopped, and the window is left alone.
     if (!wait->settle(Outcome::WindowTaken)) return;
-    takeWindow(wait->target, window->Container.ID, wait->settings, wait->launchTurn);
+    // Later events are nobody's concern.
+    wait->events->close();
+    wait->windowId = window->Container.ID;
+    wait->dock = takeWindow(wait->target, window->Container.ID, wait->settings, wait->launchTurn);
     break;
   }
   wait->counter.done();
@@ -160,11 +166,17 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
 // A program that fails before it opens a window would leave the run waiting
 // for nothing. One that ends well may have handed its window to another
 // process (a terminal server, an editor's client): the wait goes on.
-void watchProgram(pid_t pid, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
+void watchProgram(Channel<pid_t>& started, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
   setThreadName("program-wait");
-  auto status = waitExit(pid);
+  auto pid = started.receive();
+  if (!pid) return;
+  auto status = waitExit(*pid);
   if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)) return;
   if (wait->settle(Outcome::ProgramFailed)) fatalStop(quote(program) + " ended before opening a window: " + exitText(*status));
+}
+
+void startOrStop(std::function<void()> body) {
+  if (auto started = startThread(std::move(body)); !started) fatalStop(started.error().text);
 }
 
 // A run with -a leaves the window it has shown to a watcher. A watcher that
@@ -212,24 +224,30 @@ void con::toggleSwoop(const Settings& settings) {
 
   auto wait = std::make_shared<WindowWait>(nullptr, *this, settings, turns.forLaunch());
   ipc::StartEventListener();
-  auto events = ipc::Subscribe(ipc::I3WindowEvent);
+  // From here on every window event waits in the channel until the wait
+  // takes it, whatever the wait is doing when it comes: the program's window
+  // cannot be missed, however soon it appears.
+  auto events = ipc::Subscribe(ipc::I3WindowEvent, kWindowBacklog, passedOverAlike);
   if (!events) fatalStop(events.error().text);
   wait->events = *events;
   wait->counter.add(1);
-  std::thread(waitForWindow, wait).detach();
-  // Launch only once the thread waits, or the window's event could pass
-  // while nobody receives. The completion may then come before the second
-  // add(); the counter's wait() counts it either way.
-  wait->counter.wait();
-  wait->counter.add(1);
+  // Both threads are had before the program starts: when one cannot be,
+  // nothing has been launched.
+  auto started = std::make_shared<Channel<pid_t>>(1);
+  startOrStop([wait] { waitForWindow(wait); });
+  startOrStop([started, program = settings.cmds.front(), wait] { watchProgram(*started, program, wait); });
   auto child = startDetached(settings.cmds);
   if (!child) fatalStop(child.error().text);
-  auto bound = windowBound();
+  started->offer(*child);
+  auto bound = windowBound(std::getenv("I3SWOOP_WINDOW_SECONDS"));
   auto deadline = std::chrono::steady_clock::now() + bound;
-  std::thread(watchProgram, *child, settings.cmds.front(), wait).detach();
   if (!wait->counter.waitUntil(deadline) && wait->settle(Outcome::TimedOut)) {
     fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
   }
   wait->counter.wait();
   watchIfAsked(settings, socket->path, mark);
+  // The window is placed. A press from now on toggles at once, and this run
+  // only keeps the window docked while its program may still size it.
+  markTurn->end();
+  keepDocked(wait->windowId, wait->dock);
 }

@@ -52,8 +52,11 @@ bool eventually(const std::function<bool()>& ready) { return testing_i3::eventua
 struct Scene {
   std::vector<TestWindow> before{};  // the tree of the tool's first request
   std::string beforeJson{};          // that tree as JSON instead, when set
-  // Later trees: the new window, marked and placed, as tall as asked.
-  std::vector<TestWindow> after = {{.id = kNewId, .marks = {"i3swoop"}, .height = 200, .floating = true}};
+  // Later trees: the new window, marked and docked, as tall as asked.
+  std::vector<TestWindow> after = {{.id = kNewId, .marks = {"i3swoop"}, .height = 200, .floating = true, .width = 1280}};
+  // Later trees instead, as JSON, when set: until the tool docks the window
+  // again by its con_id; `after` from then on.
+  std::string strayJson{};
   std::string showReply = kOk;
   std::string markReply = kOk;
   bool workspacesAnswered = true;  // false: the placement hangs on its first request
@@ -79,11 +82,16 @@ class Session {
     dir_ = templ;
     writeProgram(program());
     auto trees = std::make_shared<int>(0);
-    fake.onRequest([scene, trees](const Request& r) -> std::optional<std::string> {
+    auto redocked = std::make_shared<bool>(false);
+    fake.onRequest([scene, trees, redocked](const Request& r) -> std::optional<std::string> {
       if (r.type == ipc::I3GetTree) {
         bool first = (*trees)++ == 0;
         if (first && !scene.beforeJson.empty()) return ipc::encodeFrame(r.type, scene.beforeJson);
+        if (!first && !scene.strayJson.empty() && !*redocked) return ipc::encodeFrame(r.type, scene.strayJson);
         return ipc::encodeFrame(r.type, treeJson(first ? scene.before : scene.after));
+      }
+      if (r.type == ipc::I3Command && r.payload.starts_with("[con_id=") && r.payload.find(" resize set ") != std::string::npos) {
+        *redocked = true;
       }
       if (r.type == ipc::I3GetWorkspaces && !scene.workspacesAnswered) return std::nullopt;
       if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
@@ -127,7 +135,8 @@ class Session {
   // one more run, numbered from 0.
   void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     size_t run = runs_.size();
-    ToolStart how{.args = args, .env = fake.environment(), .directory = dir_, .input = dir_ + "/stdin"};
+    ToolStart how{.args = args, .env = fake.environment(), .directory = dir_,
+                  .input = stdinClosed ? "" : dir_ + "/stdin"};
     how.env.insert(how.env.end(), env.begin(), env.end());
     how.env.push_back("I3SWOOP_TEST_PROBE=inherited");
     how.outPath = outPath(run);
@@ -174,37 +183,32 @@ class Session {
 
   std::vector<std::string> commands() const { return fake.commands(); }
 
-  // Sends the "new" event to the `nth` subscribed run until that run marks
-  // window `id`: an event that comes while the tool is not waiting is lost,
-  // as with i3. The event is an xterm's, or `event` when given.
+  // Sends the "new" event of window `id` (an xterm's, or `event` when
+  // given), once, to the `nth` subscribed run, and waits until that run
+  // marks the window.
   bool newWindow(int64_t id = kNewId, size_t nth = 0, const std::string& event = "") {
-    auto marked = [&] {
+    if (event.empty()) {
+      sendWindowEvent("new", id, nth);
+    } else {
+      fake.send(windowConnection(nth), ipc::encodeFrame(kWindowEventFrame, event));
+    }
+    return marked(id);
+  }
+  bool marked(int64_t id = kNewId) const {
+    return eventually([&] {
       for (const auto& c : commands()) {
-        if (c.starts_with("[con_id=" + std::to_string(id) + "]")) return true;
+        if (c.starts_with("[con_id=" + std::to_string(id) + "], mark ")) return true;
       }
       return false;
-    };
-    for (int attempt = 0; attempt < 20 && !marked(); ++attempt) {
-      if (event.empty()) {
-        sendWindowEvent("new", id, nth);
-      } else {
-        fake.send(windowConnection(nth), ipc::encodeFrame(kWindowEventFrame, event));
-      }
-      for (int i = 0; i < 100 && !marked(); ++i) std::this_thread::sleep_for(5ms);
-    }
-    return marked();
+    });
   }
 
-  // Sends the window event `event` to the first run until it logs one more
-  // line, as it does for an event that it passes over.
+  // Sends the window event `event`, once, to the first run, and waits until
+  // it logs one more line, as it does for an event that it passes over.
   bool passesOver(const std::string& event) {
     size_t before = logTexts(err()).size();
-    auto logged = [&] { return logTexts(err()).size() > before; };
-    for (int attempt = 0; attempt < 20 && !logged(); ++attempt) {
-      fake.send(windowConnection(), ipc::encodeFrame(kWindowEventFrame, event));
-      for (int i = 0; i < 100 && !logged(); ++i) std::this_thread::sleep_for(5ms);
-    }
-    return logTexts(err()).size() == before + 1;
+    fake.send(windowConnection(), ipc::encodeFrame(kWindowEventFrame, event));
+    return eventually([&] { return logTexts(err()).size() == before + 1; });
   }
 
   // An executable shell script in this directory.
@@ -216,6 +220,7 @@ class Session {
   }
 
   FakeI3 fake;
+  bool stdinClosed = false;  // the next start()s leave the tool's standard input closed
 
  private:
   std::string outPath(size_t run) const { return dir_ + "/stdout." + std::to_string(run); }
@@ -445,7 +450,8 @@ TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
   const LaunchCase cases[] = {{"as tall as asked", 200, false}, {"taller than asked", 213, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Session session({.after = {{.id = kNewId, .marks = {"i3swoop"}, .height = c.placedHeight, .floating = true}}});
+    Session session(
+        {.after = {{.id = kNewId, .marks = {"i3swoop"}, .height = c.placedHeight, .floating = true, .width = 1280}}});
     session.start({"--", session.program()});
     ASSERT_TRUE(session.launched());
     // Changes other than "new" are logged; an event whose details are not a
@@ -469,6 +475,9 @@ TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
     if (c.shrinks) expected.emplace_back(0, ipc::I3Command, kDefaultCriterion + " resize shrink height");
     std::vector<std::tuple<int, int32_t, std::string>> actual;
     for (const auto& r : session.fake.requests()) actual.emplace_back(r.connection, r.type, r.payload);
+    // Then the window, docked, is only looked at again for a while.
+    ASSERT_GT(actual.size(), expected.size());
+    for (size_t i = expected.size(); i < actual.size(); ++i) expected.emplace_back(0, ipc::I3GetTree, "");
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(session.fake.connections(), 7);
     EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = focus", "change = title"));
@@ -516,6 +525,78 @@ TEST(ToggleLaunch, TheFirstNewWindowIsTakenWhoeverMadeIt) {
   EXPECT_EQ(session.finish(), 0);
   EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=111], mark "i3swoop")",
                                                          placementAtTheTop(kDefaultCriterion)));
+}
+
+struct BurstCase {
+  const char* name;
+  std::vector<std::pair<std::string, int64_t>> before;  // the window events before "new": change, window
+};
+
+// i3 writes what happens in quick succession in one go: the new window's
+// event comes in one read with others before it, or right behind them. The
+// wait may be writing a change line, or not yet receiving, when it comes.
+TEST(ToggleLaunch, EveryEventBeforeTheNewWindowIsLoggedOnceInOrderAndTheWindowTaken) {
+  const BurstCase cases[] = {
+      {"one focus", {{"focus", 77}}},
+      {"one title", {{"title", 77}}},
+      {"five titles", {{"title", 77}, {"title", 77}, {"title", 77}, {"title", 77}, {"title", 77}}},
+      {"titles, focus and moves of other windows",
+       {{"title", 77}, {"focus", 78}, {"move", 79}, {"title", 77}, {"title", 77}, {"focus", 77}, {"move", 78}}},
+  };
+  for (const auto& c : cases) {
+    for (bool oneWrite : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (oneWrite ? ", in one write" : ", in separate writes"));
+      Session session;
+      session.start({"--", session.program()});
+      ASSERT_TRUE(session.launched());
+      std::vector<std::string> frames, logged;
+      for (const auto& [change, id] : c.before) {
+        frames.push_back(ipc::encodeFrame(kWindowEventFrame, testing_i3::xtermWindowEvent(change, id)));
+        logged.push_back("change = " + change);
+      }
+      frames.push_back(ipc::encodeFrame(kWindowEventFrame, testing_i3::xtermWindowEvent("new", kNewId)));
+      std::string all;
+      for (const auto& frame : frames) all += frame;
+      if (oneWrite) {
+        session.fake.send(session.windowConnection(), all);
+      } else {
+        for (const auto& frame : frames) session.fake.send(session.windowConnection(), frame);
+      }
+      EXPECT_EQ(session.finish(), 0) << session.err();
+      EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=94131184653536], mark "i3swoop")",
+                                                             placementAtTheTop(kDefaultCriterion)));
+      EXPECT_EQ(logTexts(session.err()), logged);
+    }
+  }
+}
+
+struct StrayCase {
+  const char* name;
+  std::string workspace;  // where the window stands once it has sized itself
+  bool docksAgain;
+};
+
+// A program may set its own size in the moments after the placement (gvim,
+// xfce4-terminal), and i3 grants it without an event. The run docks the
+// window again, by its con_id, without showing it: a window the user has hid
+// meanwhile stays hidden, and keeps the size it has.
+TEST(ToggleLaunch, AWindowThatSizesItselfAfterThePlacementIsDockedAgainWhileShown) {
+  const StrayCase cases[] = {{"shown", "1", true}, {"hidden meanwhile", "__i3_scratch", false}};
+  constexpr int64_t kWindow = 40;  // as desktopJson numbers it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopWindow strayed{.marks = {"i3swoop"}, .workspace = c.workspace, .x = 0, .y = 0, .width = 664, .height = 500};
+    Session session({.after = {{.id = kWindow, .marks = {"i3swoop"}, .height = 200, .floating = true, .width = 1280}},
+                     .strayJson = desktopJson(strayed, "1")});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow(kWindow));
+    EXPECT_EQ(session.finish(), 0) << session.err();
+    std::vector<std::string> expected = {R"([con_id=40], mark "i3swoop")", placementAtTheTop(kDefaultCriterion),
+                                         kDefaultCriterion + " resize shrink height"};
+    if (c.docksAgain) expected.push_back("[con_id=40] resize set 1280 px 200 px, move absolute position 0px 0px");
+    EXPECT_EQ(session.commands(), expected);
+  }
 }
 
 // -c with no window marked: a window of that class or instance that is open
@@ -670,6 +751,7 @@ struct ChildCase {
   std::string onPath;               // when set, the script is also put on PATH under this name
   std::vector<std::string> argv;    // what the program received after its name
   bool startsOnPath = false;        // the one started is the script on PATH, not PROGRAM
+  bool stdinClosed = false;         // the tool starts with its standard input closed
 };
 
 TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
@@ -680,10 +762,14 @@ TEST(ToggleLaunch, StartsTheChildWithItsArgumentsAndNothingElse) {
       {"the default terminal", {}, "i3-sensible-terminal", {}, true},
       {"the terminal that -t names", {"-t", "swoop-term"}, "swoop-term", {}, true},
       {"a command beside -t", {"-t", "swoop-term", "--", "PROGRAM", "x"}, "swoop-term", {"x"}},
+      // The tool's first socket then gets descriptor 0: it must stay the
+      // tool's, and the program still gets /dev/null.
+      {"started with standard input closed", {"--", "PROGRAM"}, "", {}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Session session;
+    session.stdinClosed = c.stdinClosed;
     if (!c.onPath.empty()) session.writeProgram(session.fake.binDir() + "/" + c.onPath);
     auto args = c.args;
     for (auto& a : args) {

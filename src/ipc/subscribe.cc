@@ -1,11 +1,11 @@
 #include "ipc/subscribe.h"
 
 #include <string>
-#include <thread>
 
 #include "ipc/json.h"
 #include "ipc/socket.h"
 #include "stop.h"
+#include "thread.h"
 
 namespace ipc {
 
@@ -36,20 +36,22 @@ void StartEventListener() {
       fatalLogStop("Can't subscribe: " + subscribed.error().text);
     }
     IPCSocket* connection = socket->release();
-    std::thread([connection, type] {
+    auto started = startThread([connection, type] {
       // The name shows in the trace of a fatal stop, which is at most 15 bytes.
       setThreadName(("listen-" + std::string(payloads[type])).substr(0, 15).c_str());
       listen(*connection);
-    }).detach();
+    });
+    if (!started) fatalStop(started.error().text);
     eventSockets.push_back(connection);
   }
 }
 
-Result<std::shared_ptr<Channel<Event>>> Subscribe(EventType eventType) {
+Result<std::shared_ptr<Channel<Event>>> Subscribe(EventType eventType, size_t capacity,
+                                                  Channel<Event>::IsRepeat isRepeat) {
   if (auto valid = checkType(eventType); !valid) return std::unexpected(valid.error());
   if (static_cast<size_t>(eventType) >= eventSockets.size()) return fail("the event listener has not been started");
   IPCSocket& socket = *eventSockets[static_cast<size_t>(eventType)];
-  auto channel = std::make_shared<Channel<Event>>();
+  auto channel = std::make_shared<Channel<Event>>(capacity, std::move(isRepeat));
   std::lock_guard lock(socket.subscribersMu);
   socket.subscribers.push_back(channel);
   // A listener that has already stopped will never close it.

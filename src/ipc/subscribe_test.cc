@@ -55,10 +55,10 @@ struct Listening {
 
 TEST(ListenTest, OffersEachChannelItsOwnCopyWithoutWaiting) {
   FakeI3 i3;
-  // Capacity 1 stands for a receiver that waits; capacity 0 with nobody
-  // receiving is a busy one. The busy one comes first: it must not hold up
-  // the others.
-  auto busy = std::make_shared<Channel<Event>>();
+  // Nobody receives from any of them. The busy one comes first, its buffer
+  // already full: it must not hold up the others.
+  auto busy = std::make_shared<Channel<Event>>(1);
+  ASSERT_TRUE(busy->offer(Event{}));
   auto first = std::make_shared<Channel<Event>>(1);
   auto second = std::make_shared<Channel<Event>>(1);
   Listening listening(i3, {busy, first, second});
@@ -74,6 +74,7 @@ TEST(ListenTest, OffersEachChannelItsOwnCopyWithoutWaiting) {
   EXPECT_EQ(a->Details, b->Details);  // one decoded record, shared
   EXPECT_EQ(first->receive(), std::nullopt);
   EXPECT_EQ(second->receive(), std::nullopt);
+  ASSERT_TRUE(busy->receive());
   EXPECT_EQ(busy->receive(), std::nullopt);
 }
 
@@ -103,36 +104,19 @@ TEST(ListenTest, SkipsRepliesAndBadFramesAndKeepsReading) {
   EXPECT_EQ(window(got[3]).Change, "last");
 }
 
-TEST(ListenTest, WaitingReceiverGetsTheEventsThatArriveWhileItWaits) {
+// Events that come in one read, before anybody receives, all reach the
+// receiver, in i3's order.
+TEST(ListenTest, EveryEventReachesAReceiverThatIsNotYetWaiting) {
   FakeI3 i3;
-  auto channel = std::make_shared<Channel<Event>>();
-  // Offers go in list order, so once the probe has an event, the channel
-  // has been offered it too.
-  auto probe = std::make_shared<Channel<Event>>(1);
-  Listening listening(i3, {channel, probe});
-  i3.send(0, windowEvent("before", 1));  // nobody waits yet: lost
-  std::optional<Event> first;
-  ASSERT_TRUE(finishesWithin(kBound, [&] { first = probe->receive(); }));
-  ASSERT_TRUE(first);
-  ASSERT_EQ(window(*first).Change, "before");
-  std::atomic<bool> received{false};
-  std::optional<Event> got;
-  std::thread receiver([&] {
-    got = channel->receive();
-    received = true;
-  });
-  // The receiver's wait begins at some moment; events keep coming until one
-  // finds it waiting.
-  for (int i = 0; i < 5000 && !received; ++i) {
-    i3.send(0, windowEvent("while", 100 + i));
-    std::this_thread::sleep_for(1ms);
-  }
+  auto channel = std::make_shared<Channel<Event>>(10);
+  Listening listening(i3, {channel});
+  i3.send(0, windowEvent("focus", 1) + windowEvent("title", 2) + windowEvent("new", 3));
+  i3.send(0, windowEvent("move", 4));
   i3.closeConnection(0);
   ASSERT_TRUE(listening.ended());
-  receiver.join();
-  ASSERT_TRUE(got);
-  EXPECT_EQ(window(*got).Change, "while");
-  EXPECT_GE(window(*got).Container.ID, 100);
+  std::vector<std::pair<std::string, int64_t>> got;
+  while (auto e = channel->receive()) got.emplace_back(window(*e).Change, window(*e).Container.ID);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int64_t>>{{"focus", 1}, {"title", 2}, {"new", 3}, {"move", 4}}));
 }
 
 // The listener must neither spin nor leave receivers waiting once the
@@ -147,7 +131,7 @@ TEST(ListenTest, EndsAndClosesItsChannelsWhenTheConnectionIsGone) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     IPCSocket socket(fds[0]);
-    auto channel = std::make_shared<Channel<Event>>();
+    auto channel = std::make_shared<Channel<Event>>(1);
     socket.subscribers = {channel};
     std::optional<Event> got = Event{};
     std::thread receiver([&] { got = channel->receive(); });
@@ -292,7 +276,7 @@ class Checks {
 
 void startedListenerScenario(FakeI3& i3) {
   Checks check;
-  check(!Subscribe(I3WindowEvent), "Subscribe before StartEventListener succeeded");
+  check(!Subscribe(I3WindowEvent, 1), "Subscribe before StartEventListener succeeded");
 
   StartEventListener();
   auto requests = i3.requests();
@@ -320,36 +304,27 @@ void startedListenerScenario(FakeI3& i3) {
   StartEventListener();  // six more connections, delivering to nobody
   check(i3.connections() == 2 * eventmax, "a second start did not open six more connections");
 
-  for (EventType bad : {-1, eventmax}) check(!Subscribe(bad), "Subscribe(" + std::to_string(bad) + ") succeeded");
-  auto windows = Subscribe(I3WindowEvent);
-  auto workspaces = Subscribe(I3WorkspaceEvent);
+  for (EventType bad : {-1, eventmax}) check(!Subscribe(bad, 1), "Subscribe(" + std::to_string(bad) + ") succeeded");
+  auto windows = Subscribe(I3WindowEvent, 1);
+  auto workspaces = Subscribe(I3WorkspaceEvent, 1);
   check(windows && workspaces, "Subscribe failed after the start");
   if (!windows || !workspaces) check.exit();
 
   // Every event connection gets an event of its type, labelled with the
-  // connection's number, until the window channel's receiver has one.
-  std::atomic<bool> received{false};
-  std::optional<Event> got;
-  std::thread receiver([&] {
-    got = (*windows)->receive();
-    received = true;
-  });
-  for (int i = 0; i < 5000 && !received; ++i) {
-    for (int c = 0; c < 2 * eventmax; ++c) {
-      i3.send(c, event(uint32_t(c % eventmax), R"({"change":"connection )" + std::to_string(c) + "\"}"));
-    }
-    std::this_thread::sleep_for(1ms);
+  // connection's number: the window channel has connection 3's.
+  for (int c = 0; c < 2 * eventmax; ++c) {
+    i3.send(c, event(uint32_t(c % eventmax), R"({"change":"connection )" + std::to_string(c) + "\"}"));
   }
-  if (!received) (*windows)->close();
-  receiver.join();
-  check(got && got->Type == I3WindowEvent && window(*got).Change == "connection 3",
+  std::optional<Event> got;
+  check(finishesWithin(kBound, [&] { got = (*windows)->receive(); }) && got && got->Type == I3WindowEvent &&
+            window(*got).Change == "connection 3",
         "the window channel did not get connection 3's event");
 
   // When i3 hangs up, the listener closes its channels, and a later
   // subscriber is not left waiting either.
   i3.closeConnection(I3WindowEvent);
   check(finishesWithin(kBound, [&] { got = (*windows)->receive(); }) && !got, "window channel not closed");
-  auto late = Subscribe(I3WindowEvent);
+  auto late = Subscribe(I3WindowEvent, 1);
   check(late && finishesWithin(kBound, [&] { got = (*late)->receive(); }) && !got, "late channel not closed");
   check.exit();
 }

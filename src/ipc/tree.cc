@@ -133,6 +133,13 @@ I3Node* I3Node::FindMarked(std::string_view mark) {
   return nullptr;
 }
 
+I3Node* I3Node::FindID(int64_t id) {
+  for (I3Node* node : Descendents()) {
+    if (node->ID == id) return node;
+  }
+  return nullptr;
+}
+
 I3Node* I3Node::FindFocused() {
   for (I3Node* node : Descendents()) {
     if (node->Focused) return node;

@@ -66,12 +66,14 @@ struct I3Node {
   std::vector<I3Node*> Descendents();
   // The first of Descendents() that bears exactly `mark`, or null.
   I3Node* FindMarked(std::string_view mark);
+  // The one of Descendents() with this con_id, or null.
+  I3Node* FindID(int64_t id);
   // The first of Descendents() that has the focus, or null.
   I3Node* FindFocused();
 };
 
-// The workspace that holds `node`, or null (an output, the root, a node of
-// an unlinked tree).
+// The workspace that holds `node` ("__i3_scratch" for a hidden scratchpad
+// window), or null (an output, the root, a node of an unlinked tree).
 const I3Node* workspaceOf(const I3Node& node);
 
 // Fetches and decodes the whole tree, then links Parent and FocusOrder. The

@@ -52,14 +52,17 @@ int openOutput(const std::string& path, int pipeEnd) {
 
 // In the forked child: async-signal-safe calls only, then the exec.
 [[noreturn]] void becomeTheProgram(const ToolStart& start, char** argv, char** envp, int outPipe, int errPipe) {
-  int in = ::open(start.input.c_str(), O_RDONLY | O_CREAT, 0600);
+  int in = start.input.empty() ? -1 : ::open(start.input.c_str(), O_RDONLY | O_CREAT, 0600);
   int out = openOutput(start.outPath, outPipe);
   int err = start.errOnOut ? out : openOutput(start.errPath, errPipe);
   int extra = start.openFd >= 0 ? ::open("/dev/zero", O_RDONLY) : -1;
-  if (in < 0 || out < 0 || err < 0 || (start.openFd >= 0 && extra < 0)) ::_exit(127);
+  if ((in < 0 && !start.input.empty()) || out < 0 || err < 0 || (start.openFd >= 0 && extra < 0)) ::_exit(127);
   if (!start.directory.empty() && ::chdir(start.directory.c_str()) != 0) ::_exit(127);
   if (start.ownGroup) ::setpgid(0, 0);
-  ::dup2(in, 0);
+  const rlimit memory{start.addressSpace, start.addressSpace};
+  if (start.addressSpace != RLIM_INFINITY && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(127);
+  if (in < 0) ::close(0);
+  else ::dup2(in, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);
   if (start.openFd >= 0) {

@@ -29,7 +29,7 @@ struct ToolStart {
   bool inherit = true;
   std::vector<std::string> env{};
   std::string directory{};                // the working directory; empty: ours
-  std::string input = "/dev/null";        // standard input, read-only; created empty when missing
+  std::string input = "/dev/null";        // standard input, read-only; created empty when missing; empty: closed
   // Standard output and error go to these files, made afresh; an empty path
   // is a pipe instead, which wait() drains into out() and err().
   std::string outPath{};
@@ -39,6 +39,7 @@ struct ToolStart {
   std::vector<int> ignored{};             // signals the program starts with ignored
   std::vector<int> blocked{};             // the signal mask it starts with (else an empty one)
   bool ownGroup = false;                  // a process group of its own, which kill() ends whole
+  rlim_t addressSpace = RLIM_INFINITY;    // its limit on virtual memory, in bytes (as ulimit -v sets it)
 };
 
 class ChildRun {

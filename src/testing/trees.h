@@ -33,6 +33,7 @@ struct TestWindow {
   std::string windowClass{};
   std::string instance{};
   bool focused = false;
+  int64_t width = 800;
 };
 
 // A root, an output and workspace "1" holding `windows`: the tiled ones as
@@ -42,7 +43,8 @@ inline std::string treeJson(const std::vector<TestWindow>& windows) {
   for (const auto& w : windows) {
     std::string marks;
     for (const auto& m : w.marks) marks += (marks.empty() ? "" : ",") + jsonString(m);
-    std::string rect = R"({"x":0,"y":0,"width":800,"height":)" + std::to_string(w.height) + "}";
+    std::string rect = R"({"x":0,"y":0,"width":)" + std::to_string(w.width) + R"(,"height":)" +
+                       std::to_string(w.height) + "}";
     std::string node = R"({"id":)" + std::to_string(w.id) + R"(,"type":"con","window":1,"marks":[)" + marks +
                        R"(],"rect":)" + rect + (w.focused ? R"(,"focused":true)" : "") +
                        windowProperties(w.windowClass, w.instance) + R"(,"nodes":[],"floating_nodes":[]})";

@@ -1,0 +1,102 @@
+// Programs that set their own size in the moments after their window
+// appears, as GTK programs do: the launch still ends with the window docked
+// at the size asked for, and a hide and a show keep it there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace e2e {
+namespace {
+
+struct OwnSize {
+  const char* name;
+  std::vector<std::string> program;
+  std::string windowClass;
+  // A first instance runs before the launch, so that the launched one hands
+  // its window to that instance's process and ends.
+  bool firstInstance;
+};
+
+const OwnSize kPrograms[] = {
+    {"gvim", {"gvim"}, "Gvim", false},
+    {"second_xfce4_terminal", {"xfce4-terminal"}, "Xfce4-terminal", true},
+};
+
+void PrintTo(const OwnSize& c, std::ostream* out) { *out << c.name; }
+
+class SelfSizing : public testing::TestWithParam<OwnSize> {};
+
+TEST_P(SelfSizing, EndsDockedAndStaysSoThroughAHideAndAShow) {
+  const OwnSize& c = GetParam();
+  Session i3;
+  Env env = i3.bindingEnv();
+  if (c.firstInstance) {
+    // The instances find each other over the session bus.
+    const std::string address = i3.path("bus-address");
+    start(Spawn{.argv = {"dbus-run-session", "--", "sh", "-c",
+                         "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > " + address + ".new; mv " + address + ".new " +
+                             address + "; exec sleep 600"},
+                .env = env});
+    ASSERT_TRUE(eventually([&] { return !readFile(address).empty(); }));
+    env = envWith(env, "DBUS_SESSION_BUS_ADDRESS", readFile(address));
+    start(Spawn{.argv = c.program, .env = env});
+    ASSERT_TRUE(eventually([&] { return ofClass(i3.windows(), c.windowClass).size() == 1; }));
+  }
+  std::vector<std::string> args = {"-p", "top", "-H", "0.3", "-m", "own", "--"};
+  args.insert(args.end(), c.program.begin(), c.program.end());
+  const Rect dock{0, 0, 1280, 240};
+
+  SwoopOutcome run = i3.swoop(args, env);
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  auto marked = withMark(i3.windows(), "i3swoopown");
+  ASSERT_EQ(marked.size(), 1u) << run;
+  if (c.firstInstance) {
+    // Its window came from the first one's process: the one launched has ended.
+    EXPECT_TRUE(eventually([&] { return processesWith(c.program[0], i3.display()).size() == 1; }));
+  }
+  EXPECT_EQ(marked[0].windowClass, c.windowClass);
+  EXPECT_TRUE(marked[0].shown());
+  EXPECT_TRUE(nearDock(marked[0].rect, dock)) << "after the launch: " << marked[0].rect;
+
+  run = i3.swoop(args, env);
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  marked = withMark(i3.windows(), "i3swoopown");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_FALSE(marked[0].shown());
+
+  run = i3.swoop(args, env);
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  marked = withMark(i3.windows(), "i3swoopown");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_TRUE(marked[0].shown());
+  EXPECT_TRUE(nearDock(marked[0].rect, dock)) << "after a hide and a show: " << marked[0].rect;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, SelfSizing, testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While the launch still watches the window's size, a press toggles at once,
+// and the window it hid stays hidden.
+TEST(SelfSizing, APressWhileTheLaunchWatchesTheSizeHidesTheWindowForGood) {
+  Session i3;
+  const std::vector<std::string> args = {"-p", "top", "-H", "0.3", "--", "xterm"};
+  Session::Started launch = i3.startSwoop(args);
+  ASSERT_TRUE(eventually([&] {
+    auto marked = withMark(i3.windows(), "i3swoop");
+    return marked.size() == 1 && marked[0].inScratchpad();
+  }));
+  SwoopOutcome press = i3.swoop(args);
+  EXPECT_EQ(press.exitStatus, 0) << press;
+  EXPECT_FALSE(i3.ended(launch)) << "the launch no longer watched the size when the press came";
+  SwoopOutcome launched = i3.finish(launch);
+  EXPECT_EQ(launched.exitStatus, 0) << launched;
+  auto marked = withMark(i3.windows(), "i3swoop");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_FALSE(marked[0].shown());
+}
+
+}  // namespace
+}  // namespace e2e
