@@ -104,18 +104,20 @@ class Tool {
   }
 
   // Plays i3's part while the tool runs: reports the launched window, with
-  // `title`, until the tool marks it, ends, or has sent `requests` requests.
+  // `title`, and waits until the tool ends or has sent `requests` requests.
   void playUntil(size_t requests, const std::string& title = "xterm") {
+    bool reported = false;
     eventually([&] {
       auto seen = fake.requests();
       if (seen.size() >= requests || ended()) return true;
-      bool marked = false;
-      std::optional<int> windowConnection;
+      // Once, as i3 does, and only once the program runs: the tool has had
+      // the subscription's reply by then, so the event cannot come before it.
+      if (reported || !std::filesystem::exists(launchedPath())) return false;
       for (const auto& r : seen) {
-        marked = marked || (r.type == ipc::I3Command && r.payload.starts_with("[con_id="));
-        if (r.type == ipc::I3Subscribe && r.payload == R"(["window"])") windowConnection = r.connection;
+        if (r.type != ipc::I3Subscribe || r.payload != R"(["window"])") continue;
+        fake.send(r.connection, ipc::encodeFrame(0x80000003, newWindowEvent(title)));
+        reported = true;
       }
-      if (windowConnection && !marked) fake.send(*windowConnection, ipc::encodeFrame(0x80000003, newWindowEvent(title)));
       return false;
     });
   }
