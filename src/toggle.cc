@@ -32,10 +32,9 @@ namespace {
 
 // The workspace that holds the focus, as i3's own list would name it.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
-  for (const ipc::I3Node* node : root.Descendents()) {
-    if (node->Focused) return node->Type == "workspace" ? node : ipc::workspaceOf(*node);
-  }
-  return nullptr;
+  const ipc::I3Node* focus = root.FindFocused();
+  if (focus == nullptr) return nullptr;
+  return focus->Type == "workspace" ? focus : ipc::workspaceOf(*focus);
 }
 
 // i3 keeps a scratchpad window inside a floating container that says so.
