@@ -4,6 +4,7 @@
 
 #include "ipc/json.h"
 #include "ipc/socket.h"
+#include "ipc/version.h"
 #include "stop.h"
 #include "thread.h"
 
@@ -26,16 +27,30 @@ Result<void> checkType(EventType eventType) {
   return {};
 }
 
+// sway has no output events and refuses that one subscription; the run does
+// without it. Asked only after a refusal, so that i3 is never asked.
+bool refusedBySway(IPCSocket& socket, EventType type, const Error& refusal) {
+  if (type != I3OutputEvent || refusal.kind != ErrorKind::Subscribe) return false;
+  Result<Version> version = GetVersion(socket);
+  return version && IsSway(*version);
+}
+
 }  // namespace
 
 void StartEventListener() {
   for (EventType type = 0; type < eventmax; ++type) {
     auto socket = GetIPCSocket();
     if (!socket) fatalLogStop("Can't get i3 socket. Please make sure i3 is running. " + socket.error().text + ".");
-    if (auto subscribed = subscribe(**socket, type); !subscribed) {
-      fatalLogStop("Can't subscribe: " + subscribed.error().text);
-    }
     IPCSocket* connection = socket->release();
+    if (auto subscribed = subscribe(*connection, type); !subscribed) {
+      if (!refusedBySway(*connection, type, subscribed.error())) {
+        fatalLogStop("Can't subscribe: " + subscribed.error().text);
+      }
+      // Nothing is listened to here: a channel of this type is closed at once.
+      (void)connection->Close();
+      eventSockets.push_back(connection);
+      continue;
+    }
     auto started = startThread([connection, type] {
       // The name shows in the trace of a fatal stop, which is at most 15 bytes.
       setThreadName(("listen-" + std::string(payloads[type])).substr(0, 15).c_str());
