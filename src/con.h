@@ -25,8 +25,9 @@ struct con {
   void toggleSwoop(const Settings& settings);
 
   // Sizes the marked window to the settings' ratio of the focused workspace,
-  // docks it at their pos, moves it to the scratchpad and shows it.
-  Dock position(const Settings& settings);
+  // docks it at their pos, moves it to the scratchpad and shows it. `onSway`:
+  // the window is sway's, which ends a list of commands at a line end.
+  Dock position(const Settings& settings, bool onSway = false);
 
   // For a short while after the placement, docks the window `windowId` again
   // whenever it has strayed from `dock` while it stands shown there: some

@@ -52,21 +52,26 @@ ipc::Workspace con::getCurrentWorkspace() {
   return {};
 }
 
-Dock con::position(const Settings& settings) {
+Dock con::position(const Settings& settings, bool onSway) {
   ipc::Workspace workspace = getCurrentWorkspace();
   auto dock = dockRect(workspace.Rect, settings);
   if (!dock) fatalStop("unsupported position");
 
   std::string criterion = markCriterion(markName(settings.mark));
-  sendUntilAccepted(*socket, criterion + ", \n\t\t\t" + resizeAndMove(*dock, ",\n\t\t\t") +
-                                 ",\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show");
+  // i3 reads the criterion's list of commands across line ends. sway ends
+  // the list at one, and the commands after it would act on the focused
+  // window: a "scratchpad show" without the criterion hides whatever
+  // drop-down stands shown.
+  const std::string next = onSway ? ", " : ",\n\t\t\t";
+  sendUntilAccepted(*socket, criterion + (onSway ? ", " : ", \n\t\t\t") + resizeAndMove(*dock, next) + next +
+                                 "move scratchpad" + next + "scratchpad show");
 
   // Terminals round their size down to whole cells, but some windows insist
   // on a minimum and come out taller than asked: take one step off those.
   auto tree = ipc::GetTree(*socket);
   if (!tree) fatalStop(tree.error().text);
   const ipc::I3Node* window = (*tree)->FindMarked(markName(settings.mark));
-  if (window != nullptr && dock->Height < window->Rect.Height) {
+  if (window != nullptr && dock->Height < window->Frame().Height) {
     sendUntilAccepted(*socket, criterion + " resize shrink height");
   }
   return {workspace.Name, *dock};
@@ -89,7 +94,7 @@ void con::keepDocked(int64_t windowId, const Dock& dock) {
     const ipc::I3Node* workspace = ipc::workspaceOf(*window);
     // Hidden (on "__i3_scratch"), or taken elsewhere: the user's now.
     if (workspace == nullptr || workspace->Name != dock.workspace) return;
-    if (standsDocked(window->Rect, dock.rect)) continue;
+    if (standsDocked(window->Frame(), dock.rect)) continue;
     // No "scratchpad show": a window hidden meanwhile stays hidden.
     (void)ipc::Command(*socket, command);
   }

@@ -83,14 +83,14 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio, double width = 1) {
+  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, bool onSway = false) {
     Settings settings;
     settings.pos = pos;
     settings.mark = mark;
     settings.ratio = ratio;
     settings.width = width;
     settings.cmds = {"xterm"};
-    con{socket.get()}.position(settings);
+    con{socket.get()}.position(settings, onSway);
   }
 
   std::vector<int32_t> types() const {
@@ -245,6 +245,43 @@ TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
     if (c.shrinks) {
       EXPECT_EQ(run.commands().back(), "[con_mark=\"^i3swoop$\"] resize shrink height");
     }
+  }
+}
+
+// sway's tree, the drop-down shown: the window is the floating container,
+// and its rect leaves out the title bar, whose height deco_rect gives.
+std::string swayTreeWith(int64_t contentHeight, int64_t titleHeight) {
+  const std::string rect = R"({"x":0,"y":)" + std::to_string(30 + titleHeight) + R"(,"width":800,"height":)" +
+                           std::to_string(contentHeight) + "}";
+  const std::string deco = R"({"x":0,"y":0,"width":800,"height":)" + std::to_string(titleHeight) + "}";
+  return R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,"type":"workspace","name":"1",)"
+         R"("nodes":[],"floating_nodes":[{"id":6,"type":"floating_con","marks":["i3swoop"],"rect":)" + rect +
+         R"(,"deco_rect":)" + deco + R"(,"window":null,"app_id":"foot","shell":"xdg_shell","nodes":[],)"
+         R"("floating_nodes":[]}]}]}]})";
+}
+
+// On sway the list of commands stays on one line, and the window's height
+// is that of its frame, title bar included, as i3 gives it.
+TEST(Placement, OnSwayTheCommandsStayOnOneLineAndTheTitleBarCounts) {
+  const struct {
+    const char* name;
+    int64_t contentHeight;
+    int64_t titleHeight;
+    bool shrinks;
+  } cases[] = {
+      {"as tall with its title bar", 125, 25, false},
+      {"taller with its title bar", 126, 25, true},
+      {"no title bar, as tall", 150, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.treeReply = swayTreeWith(c.contentHeight, c.titleHeight)});
+    run.position("", TOP, 0.25, 1, true);
+    ASSERT_FALSE(run.commands().empty());
+    EXPECT_EQ(run.commands()[0],
+              "[con_mark=\"^i3swoop$\"], resize set 800 px 150 px, move absolute position 0px 30px, "
+              "move scratchpad, scratchpad show");
+    EXPECT_EQ(run.shrinkSends(), c.shrinks ? 1 : 0);
   }
 }
 

@@ -38,7 +38,10 @@ const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
 }
 
 // i3 keeps a scratchpad window inside a floating container that says so.
+// sway says nothing of the kind, and its window is the floating container:
+// a floating window of sway's is taken for one.
 bool isScratchpadWindow(const ipc::I3Node& window) {
+  if (!window.Shell.empty()) return window.Type == "floating_con";
   const ipc::I3Node* box = window.Type == "floating_con" ? &window : window.Parent;
   return box != nullptr && box->Type == "floating_con" && !box->Scratchpad_State.empty() &&
          box->Scratchpad_State != "none";
@@ -56,7 +59,7 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, co
   if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
   auto dock = dockRect(here->Rect, settings);
   if (!dock) return std::nullopt;
-  const ipc::Rect& now = window.Rect;
+  const ipc::Rect now = window.Frame();
   // Only the corner and the bounds count: terminals round their size to
   // whole cells, a few pixels either way.
   bool docked = now.X == dock->X && now.Y == dock->Y && now.Width <= here->Rect.Width &&
@@ -103,10 +106,11 @@ struct WindowWait {
   }
 };
 
-// Whether a window is of the class or instance that -c names; with none
-// named, every window is.
+// Whether a window is of the class or instance that -c names, or (a Wayland
+// window on sway) of that app id; with none named, every window is.
 bool ofClass(const ipc::I3Node& window, const std::string& name) {
-  return name.empty() || window.WindowProps.Class == name || window.WindowProps.Instance == name;
+  return name.empty() || window.WindowProps.Class == name || window.WindowProps.Instance == name ||
+         window.App_Id == name;
 }
 
 // A window open before the run that -c may take: the focused match, else the
@@ -115,7 +119,7 @@ bool ofClass(const ipc::I3Node& window, const std::string& name) {
 const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name) {
   const ipc::I3Node* first = nullptr;
   for (const ipc::I3Node* node : root.Descendents()) {
-    if (node->Window == 0 || !ofClass(*node, name)) continue;
+    if (!node->IsWindow() || !ofClass(*node, name)) continue;
     bool taken = std::ranges::any_of(node->Marks, [](const std::string& m) { return m.starts_with(markName("")); });
     if (taken) continue;
     if (node->Focused) return node;
@@ -124,14 +128,14 @@ const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name)
   return first;
 }
 
-// Makes the window of container `id` the drop-down: marks it, ends `turn`
-// (another launch may listen from then on) and places it. Where it was docked.
-Dock takeWindow(con& target, int64_t id, const Settings& settings, Turn& turn) {
-  std::string command = "[con_id=" + std::to_string(id) + "], mark " + i3Quote(markName(settings.mark));
+// Makes `window` the drop-down: marks it, ends `turn` (another launch may
+// listen from then on) and places it. Where it was docked.
+Dock takeWindow(con& target, const ipc::I3Node& window, const Settings& settings, Turn& turn) {
+  std::string command = "[con_id=" + std::to_string(window.ID) + "], mark " + i3Quote(markName(settings.mark));
   // i3's verdict is not looked at: the placement finds out whether the mark holds.
   if (auto error = ipc::Command(*target.socket, command).error) fatalStop(error->text);
   turn.end();
-  return target.position(settings);
+  return target.position(settings, !window.Shell.empty());
 }
 
 // The window a launch takes: the first that i3 reports as new, from any
@@ -156,7 +160,7 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     // Later events are nobody's concern.
     wait->events->close();
     wait->windowId = window->Container.ID;
-    wait->dock = takeWindow(wait->target, window->Container.ID, wait->settings, wait->launchTurn);
+    wait->dock = takeWindow(wait->target, window->Container, wait->settings, wait->launchTurn);
     break;
   }
   wait->counter.done();
@@ -215,7 +219,7 @@ void con::toggleSwoop(const Settings& settings) {
   if (!settings.windowClass.empty()) {
     if (const ipc::I3Node* window = openWindowOfClass(**tree, settings.windowClass)) {
       Turn none;  // no program is started, so no launch waits on this run
-      takeWindow(*this, window->ID, settings, none);
+      takeWindow(*this, *window, settings, none);
       watchIfAsked(settings, socket->path, mark);
       return;
     }

@@ -60,6 +60,10 @@ struct Scene {
   std::string showReply = kOk;
   std::string markReply = kOk;
   bool workspacesAnswered = true;  // false: the placement hangs on its first request
+  // What GET_VERSION answers, and whether the subscription to output events
+  // is refused, as sway refuses it.
+  std::string versionJson = R"j({"major":4,"minor":22,"patch":0,"human_readable":"4.22 (2023-01-02)"})j";
+  bool outputRefused = false;
 };
 
 // The window event "new" of a window of class `windowClass` and instance
@@ -94,6 +98,10 @@ class Session {
         *redocked = true;
       }
       if (r.type == ipc::I3GetWorkspaces && !scene.workspacesAnswered) return std::nullopt;
+      if (r.type == ipc::I3Subscribe && r.payload == R"(["output"])" && scene.outputRefused) {
+        return ipc::encodeFrame(r.type, R"({"success":false})");
+      }
+      if (r.type == ipc::I3GetVersion) return ipc::encodeFrame(r.type, scene.versionJson);
       if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
       if (r.payload.starts_with("[con_id=")) return ipc::encodeFrame(r.type, scene.markReply);
       if (r.payload.find("resize") == std::string::npos) return ipc::encodeFrame(r.type, scene.showReply);
@@ -482,6 +490,37 @@ TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
     EXPECT_EQ(session.fake.connections(), 7);
     EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = focus", "change = title"));
     EXPECT_EQ(session.out(), "");
+  }
+}
+
+// sway has no output events and refuses that subscription: asked who it is
+// (only then), it says sway, and the launch goes on without them. The same
+// refusal from i3, or a refusal of any other type, ends the run as ever.
+TEST(ToggleLaunch, OnlySwayMayRefuseTheOutputSubscription) {
+  const std::string sway = R"({"human_readable":"1.7","variant":"sway","major":1,"minor":7,"patch":0})";
+  struct Case {
+    const char* name;
+    std::string version;
+    bool placed;
+  } cases[] = {{"sway", sway, true}, {"i3", Scene{}.versionJson, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.versionJson = c.version, .outputRefused = true});
+    session.start({"--", session.program()});
+    if (c.placed) {
+      ASSERT_TRUE(session.launched());
+      ASSERT_TRUE(session.newWindow());
+      EXPECT_EQ(session.finish(), 0);
+      EXPECT_EQ(session.err(), "");
+      EXPECT_THAT(session.commands(), ::testing::Contains(placementAtTheTop(kDefaultCriterion)));
+    } else {
+      EXPECT_EQ(session.finish(), 1);
+      EXPECT_THAT(session.err(), ::testing::MatchesRegex(testing_i3::kLogStamp + "Can't subscribe: Could not subscribe.\n"));
+      EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "the program was started";
+    }
+    size_t versions = 0;
+    for (const auto& r : session.fake.requests()) versions += r.type == ipc::I3GetVersion;
+    EXPECT_EQ(versions, 1u);
   }
 }
 
@@ -949,33 +988,44 @@ TEST(ToggleLaunch, GivesUpWhenNoWindowComesWithinTheBound) {
   ::kill(pid, SIGKILL);
 }
 
-// A key binding's run has I3SOCK from i3. Every connection of the run, the
-// main one and the six event connections alike, is dialled there and `i3` is
-// never run; a stale I3SOCK costs each connection one run of `i3`.
-TEST(ToggleI3sock, EveryConnectionOfARunFollowsI3sock) {
+// A key binding's run has I3SOCK from i3, and SWAYSOCK beside it from sway.
+// Every connection of the run, the main one and the six event connections
+// alike, is dialled at the first of them that leads somewhere, and the
+// window manager is asked only when none does: a stale value costs each
+// connection one run of `i3`, or of `sway` when SWAYSOCK is set.
+TEST(ToggleI3sock, EveryConnectionOfARunFollowsTheSocketVariables) {
+  enum Sock { Unset, Good, Stale };
   struct Case {
     const char* name;
     bool windowExists;
-    bool stale;
+    Sock swaysock;
+    Sock i3sock;
     int connections;
     int i3Runs;
+    int swayRuns;
   } cases[] = {
-      {"show, I3SOCK", true, false, 1, 0},
-      {"launch, I3SOCK", false, false, 7, 0},
-      {"show, stale I3SOCK", true, true, 1, 1},
-      {"launch, stale I3SOCK", false, true, 7, 7},
+      {"show, I3SOCK", true, Unset, Good, 1, 0, 0},
+      {"launch, I3SOCK", false, Unset, Good, 7, 0, 0},
+      {"show, stale I3SOCK", true, Unset, Stale, 1, 1, 0},
+      {"launch, stale I3SOCK", false, Unset, Stale, 7, 7, 0},
+      {"show, SWAYSOCK", true, Good, Unset, 1, 0, 0},
+      {"launch, SWAYSOCK and I3SOCK", false, Good, Good, 7, 0, 0},
+      {"launch, stale SWAYSOCK, I3SOCK", false, Stale, Good, 7, 0, 0},
+      {"launch, stale SWAYSOCK and I3SOCK", false, Stale, Stale, 7, 0, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
     if (c.windowExists) scene.before = {{.id = 10, .marks = {"i3swoop"}}};
     Session session(scene);
-    if (c.stale) {
-      session.fake.setI3Sock(session.dir() + "/gone.sock");
-    } else {
-      session.fake.setI3Sock(session.fake.socketPath());
-      session.fake.setI3Script(testing_i3::I3Script::ExitsWith3);  // asked, it would fail the run
-    }
+    auto value = [&](Sock sock) -> std::optional<std::string> {
+      if (sock == Unset) return std::nullopt;
+      return sock == Good ? session.fake.socketPath() : session.dir() + "/gone.sock";
+    };
+    session.fake.setSwaySock(value(c.swaysock));
+    session.fake.setI3Sock(value(c.i3sock));
+    // Asked when it should not be, it would fail the run.
+    if (c.i3Runs == 0) session.fake.setI3Script(testing_i3::I3Script::ExitsWith3);
     session.start({"--", session.program()});
     if (!c.windowExists) {
       ASSERT_TRUE(session.launched());
@@ -985,6 +1035,7 @@ TEST(ToggleI3sock, EveryConnectionOfARunFollowsI3sock) {
     EXPECT_EQ(session.err(), "");
     EXPECT_EQ(session.fake.connections(), c.connections);
     EXPECT_EQ(session.fake.i3Runs(), c.i3Runs);
+    EXPECT_EQ(session.fake.swayRuns(), c.swayRuns);
   }
 }
 

@@ -80,16 +80,29 @@ Result<Conn> dialUnix(const std::string& path) {
   return Conn{std::move(fd), path};
 }
 
+namespace {
+
+const char* setAndNotEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+}  // namespace
+
 Result<Conn> socketConnSource::newConn() {
   // i3 puts its socket path into the environment of every program it starts,
   // key bindings included, and i3's own tools read it first: dialling it
-  // spares the run a child process. A value that no longer leads anywhere is
-  // passed over. What answers a successful connect is the run's i3, though:
-  // there is no second try.
-  if (const char* i3sock = std::getenv("I3SOCK"); i3sock != nullptr && *i3sock != '\0') {
-    if (auto conn = dialUnix(i3sock)) return conn;
+  // spares the run a child process. sway sets SWAYSOCK beside I3SOCK, and its
+  // own tools read that first and ask `sway` last; without SWAYSOCK the order
+  // is i3's. A value that no longer leads anywhere is passed over. What
+  // answers a successful connect is the run's window manager, though: there
+  // is no second try.
+  const char* swaysock = setAndNotEmpty("SWAYSOCK");
+  for (const char* path : {swaysock, setAndNotEmpty("I3SOCK")}) {
+    if (path == nullptr) continue;
+    if (auto conn = dialUnix(path)) return conn;
   }
-  auto out = runOutput({"i3", "--get-socketpath"});
+  auto out = runOutput({swaysock != nullptr ? "sway" : "i3", "--get-socketpath"});
   if (!out) return std::unexpected(out.error());
   return dialUnix(std::string(trimSpace(*out)));
 }

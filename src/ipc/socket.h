@@ -67,6 +67,8 @@ class connSource {
 // Dials $I3SOCK as it stands when it is set and not empty. When that is
 // unset or empty, or its connect fails, asks `i3 --get-socketpath` (found on
 // PATH) for the socket and dials that, without surrounding white space.
+// With $SWAYSOCK set and not empty, sway's order: $SWAYSOCK, then $I3SOCK,
+// then `sway --get-socketpath`.
 class socketConnSource : public connSource {
  public:
   Result<Conn> newConn() override;

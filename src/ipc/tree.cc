@@ -58,8 +58,15 @@ const json::Fields<I3Node>& jsonFields(const I3Node&) {
       json::field<&I3Node::Fullscreen_Mode>("fullscreen_mode"),
       json::field<&I3Node::Sticky>("sticky"),
       json::field<&I3Node::Floating>("floating"),
+      json::field<&I3Node::App_Id>("app_id"),
+      json::field<&I3Node::Shell>("shell"),
   };
   return table;
+}
+
+Rect I3Node::Frame() const {
+  if (Shell.empty()) return Rect;
+  return {Rect.X, Rect.Y - DecoRect.Height, Rect.Width, Rect.Height + DecoRect.Height};
 }
 
 Result<void> decodeNode(std::string_view json, I3Node& node, size_t spare) { return json::decode(json, node, spare); }

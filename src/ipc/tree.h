@@ -60,6 +60,17 @@ struct I3Node {
   int32_t Fullscreen_Mode = 0;
   std::string Scratchpad_State;
   std::string Workspace_Layout;
+  // sway's own: the window's Wayland app id ("foot"), and the protocol it
+  // speaks ("xdg_shell", "xwayland"), which only sway's windows carry.
+  std::string App_Id;
+  std::string Shell;
+
+  // Whether the node holds a window: an X window, or one of sway's Wayland
+  // windows, which have no X id.
+  bool IsWindow() const { return Window != 0 || !Shell.empty(); }
+  // Where the window stands on screen, title bar included, as i3's rect has
+  // it: sway's rect leaves the title bar out and deco_rect holds its height.
+  struct Rect Frame() const;
 
   // Every node below this one: depth-first pre-order, tiling subtrees before
   // floating ones. Pointers into this tree.

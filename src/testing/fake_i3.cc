@@ -125,6 +125,7 @@ FakeI3::FakeI3(Serving serving) : serving_(serving), handler_(cannedReply) {
   if (::mkdir(binDir_.c_str(), 0755) != 0) die("mkdir " + binDir_);
   if (const char* path = std::getenv("PATH")) ourPath_ = path;
   setI3Script(I3Script::PrintsPath);
+  writeFile(binDir_ + "/sway", "#!/bin/sh\necho run >> '" + dir_ + "/sway-runs'\necho '" + socketPath_ + "'\n", 0755);
 
   if (::pipe2(wakeFds_, O_CLOEXEC) != 0) die("pipe");
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -182,7 +183,7 @@ std::vector<std::string> FakeI3::environment() const {
   std::lock_guard lock(mu_);
   std::string path = "PATH=" + binDir_;
   if (pathKeepsTheRest_ && ourPath_) path += ":" + *ourPath_;
-  return {path, i3sock_ ? "I3SOCK=" + *i3sock_ : "I3SOCK"};
+  return {path, i3sock_ ? "I3SOCK=" + *i3sock_ : "I3SOCK", swaysock_ ? "SWAYSOCK=" + *swaysock_ : "SWAYSOCK"};
 }
 
 void FakeI3::reachThroughTheEnvironment() {
@@ -368,6 +369,16 @@ void FakeI3::writeScript(const std::string& body) {
 int FakeI3::i3Runs() const {
   std::string runs = readFile(dir_ + "/i3-runs");
   return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
+}
+
+int FakeI3::swayRuns() const {
+  std::string runs = readFile(dir_ + "/sway-runs");
+  return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
+}
+
+void FakeI3::setSwaySock(const std::optional<std::string>& value) {
+  std::lock_guard lock(mu_);
+  swaysock_ = value;
 }
 
 void FakeI3::setI3Sock(const std::optional<std::string>& value) {

@@ -72,7 +72,7 @@ class FakeI3 {
   std::unique_ptr<ipc::IPCSocket> connect();
 
   // What a child needs to find the fake as the tool finds i3, as entries for
-  // ToolStart::env: PATH, and I3SOCK set or removed.
+  // ToolStart::env: PATH, and I3SOCK and SWAYSOCK set or removed.
   std::vector<std::string> environment() const;
   // Makes this process find the fake the way the tool does: environment()
   // put into its environment, and ipc::cs at the tool's own source. Only for
@@ -131,6 +131,11 @@ class FakeI3 {
 
   // The I3SOCK of environment(), or none (nullopt).
   void setI3Sock(const std::optional<std::string>& value);
+  // The SWAYSOCK of environment(), or none (nullopt, the start state).
+  void setSwaySock(const std::optional<std::string>& value);
+  // How many times the fake `sway` (also in binDir(), printing the socket
+  // path) has been run so far.
+  int swayRuns() const;
 
  private:
   struct Connection;
@@ -161,6 +166,7 @@ class FakeI3 {
   Handler handler_;
   bool pathKeepsTheRest_ = true;      // of environment()
   std::optional<std::string> i3sock_;  // of environment()
+  std::optional<std::string> swaysock_;  // of environment()
   std::vector<Request> requests_;
   std::vector<std::unique_ptr<Connection>> connections_;
   std::thread acceptThread_;
