@@ -409,7 +409,8 @@ std::vector<std::string> Session::marks() {
 }
 
 bool Session::inScratchpad(const Window& w) {
-  if (wm_ == WM::I3 || !w.shown()) return w.inScratchpad();
+  if (wm_ == WM::I3) return w.inScratchpad();
+  if (!w.shown()) return true;  // only scratchpad windows lie in __i3_scratch
   auto where = [&] {
     for (const Window& now : windows()) {
       if (now.id == w.id) return now;

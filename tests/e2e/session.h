@@ -105,7 +105,7 @@ class Session {
   std::vector<std::string> marks();
 
   // Whether `w` was moved to the scratchpad. sway's tree tells only of a
-  // hidden window; a shown one is tried: one `scratchpad show` hides a
+  // hidden window (in __i3_scratch); a shown one is tried: one `scratchpad show` hides a
   // scratchpad window and none other, a second shows it again where it was
   // (and focuses it).
   bool inScratchpad(const Window& w);
