@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class OnEither : public testing::TestWithParam<WM> {
   }
 };
 
+inline void PrintTo(WM wm, std::ostream* out) { *out << nameOf(wm); }
 inline std::string wmName(const testing::TestParamInfo<WM>& info) { return nameOf(info.param); }
 
 // The cases of a table (each with a `wm` member, i3 by default) for sway.

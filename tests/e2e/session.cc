@@ -418,7 +418,12 @@ bool Session::inScratchpad(const Window& w) {
     throw std::runtime_error("window " + std::to_string(w.id) + " is gone");
   };
   const std::string show = "[con_id=" + std::to_string(w.id) + "] scratchpad show";
-  i3msg({show});
+  try {
+    i3msg({show});
+  } catch (const std::runtime_error& refused) {
+    if (std::string_view(refused.what()).find("Scratchpad is empty") != std::string_view::npos) return false;
+    throw;
+  }
   if (where().shown()) return false;
   i3msg({show});
   const Window back = where();
