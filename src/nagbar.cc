@@ -73,18 +73,31 @@ bool armed = false;
 std::string barMark;
 std::optional<std::string> reachedI3;
 
+// The bar for the run's window manager: sway's own swaynag (a Wayland
+// client) where sway started the run, else i3-nagbar on the X display. None
+// without a display to show it on.
+std::optional<std::string> barProgram() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("SWAYSOCK") && set("WAYLAND_DISPLAY")) return "swaynag";
+  if (set("DISPLAY")) return "i3-nagbar";
+  return std::nullopt;
+}
+
 }  // namespace
 
 void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_view message) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return;
+  auto program = barProgram();
+  if (!program) return;
   Descriptor note = folder.open(key, "nagbar");
   // Held until the new bar is noted, so that runs failing at once replace
   // each other's bars one after the other.
   if (!note || lockFile(note.get(), LOCK_EX) != 0) return;
   end(readNote(note.get()));
   Bar shown;
-  if (auto pid = startDetached({"i3-nagbar", "-t", "error", "-m", std::string(message)}, Session::Own)) {
+  if (auto pid = startDetached({*program, "-t", "error", "-m", std::string(message)}, Session::Own)) {
     // The child is not reaped before the run ends, so its stat is there.
     shown = {*pid, startTime(*pid).value_or(0)};
   }

@@ -2,7 +2,7 @@
 // whose standard error goes nowhere: a typo in the binding, a program that
 // fails, a window that never comes, and the user sees nothing. With -n a run
 // that fails also puts its message in an error bar of i3-nagbar (it comes
-// with i3) at the top of its display. Standard error and the exit status
+// with i3; on sway swaynag, which comes with sway) at the top of its display. Standard error and the exit status
 // stay as they are, and a bar that cannot be shown changes nothing.
 //
 // A broken binding pressed ten times leaves one bar, not ten: each drop-down
@@ -31,6 +31,7 @@ void nagFailure(std::string_view message);
 
 // Ends the bar the note of `key` in `folder` names, if it is still up, and
 // shows `message` in a new one, detached from the run (a session of its own,
-// the null device for its streams), on $DISPLAY. No DISPLAY, no i3-nagbar on
-// PATH or no folder for the note: nothing is shown.
+// the null device for its streams), on $DISPLAY; on sway (SWAYSOCK set) in
+// sway's own swaynag, on $WAYLAND_DISPLAY. No display, no bar program on PATH
+// or no folder for the note: nothing is shown.
 void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_view message);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "process.h"
@@ -48,8 +49,12 @@ class Nagbar : public ::testing::Test {
     ::chmod(runtime().c_str(), 0700);
     std::ofstream(bin() + "/i3-nagbar") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << dir << "/tmp.$$ && mv " << dir
                                         << "/tmp.$$ " << dir << "/bar-$$\nexec sleep 60\n";
+    // sway's stand-in says who it is first.
+    std::ofstream(bin() + "/swaynag") << "#!/bin/sh\n{ echo swaynag; printf '%s\\n' \"$@\"; } > " << dir << "/tmp.$$ && mv "
+                                      << dir << "/tmp.$$ " << dir << "/bar-$$\nexec sleep 60\n";
     std::ofstream(bin() + "/i3") << "#!/bin/sh\nexit 1\n";
     ::chmod((bin() + "/i3-nagbar").c_str(), 0755);
+    ::chmod((bin() + "/swaynag").c_str(), 0755);
     ::chmod((bin() + "/i3").c_str(), 0755);
   }
   void TearDown() override {
@@ -155,6 +160,37 @@ TEST_F(Nagbar, ANoteWhosePidNowNamesAnotherProcessEndsNothing) {
   EXPECT_TRUE(alive(*bystander)) << "a process that is no bar was ended";
   ::kill(*bystander, SIGKILL);
   ::waitpid(*bystander, nullptr, 0);
+}
+
+// A run that sway started (SWAYSOCK, and a Wayland display) gets sway's own
+// bar; i3-nagbar needs X, which sway may not even run.
+TEST_F(Nagbar, SwayGetsSwaynag) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> swaysock;
+    std::optional<std::string> wayland;
+    std::string args;
+  };
+  const std::string i3nagbar = "-t\nerror\n-m\nfailed\n";
+  const Case cases[] = {
+      {"sway", "/run/user/1/sway-ipc.sock", "wayland-1", "swaynag\n" + i3nagbar},
+      {"sway with no Wayland display", "/run/user/1/sway-ipc.sock", std::nullopt, i3nagbar},
+      {"a Wayland display without sway", std::nullopt, "wayland-1", i3nagbar},
+      {"an empty SWAYSOCK", "", "wayland-1", i3nagbar},
+  };
+  ScopedEnv display("DISPLAY", ":97");
+  ScopedEnv search("PATH", path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv swaysock("SWAYSOCK", c.swaysock), wayland("WAYLAND_DISPLAY", c.wayland);
+    RuntimeFolder folder(std::string("/run/") + c.name, runtime().c_str());
+    size_t before = bars().size();
+    showNagbar(folder, "i3swoop", "failed");
+    ASSERT_TRUE(eventually([&] { return bars().size() == before + 1; }));
+    std::vector<std::string> shown;
+    for (pid_t pid : bars()) shown.push_back(argsOf(pid));
+    EXPECT_THAT(shown, ::testing::Contains(c.args));
+  }
 }
 
 TEST_F(Nagbar, NothingIsShownWithoutADisplayTheBarOrAFolder) {

@@ -41,6 +41,19 @@ bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock) {
          std::abs(rect.Height - dock.Height) < kCellSlack;
 }
 
+// i3 reads the criterion's list of commands across line ends, and refuses
+// to resize a new, still tiled window: the resend finds it floating. sway
+// ends the list at a line end (the commands after it would act on the
+// focused window, and a "scratchpad show" without the criterion hides
+// whatever drop-down stands shown), and resizes a tiled window as a tile,
+// with no refusal to resend on: there the window is floated first.
+std::string placementCommand(const std::string& criterion, const ipc::Rect& dock, bool onSway) {
+  if (onSway) {
+    return criterion + ", floating enable, " + resizeAndMove(dock, ", ") + ", move scratchpad, scratchpad show";
+  }
+  return criterion + ", \n\t\t\t" + resizeAndMove(dock, ",\n\t\t\t") + ",\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show";
+}
+
 }  // namespace
 
 ipc::Workspace con::getCurrentWorkspace() {
@@ -58,13 +71,7 @@ Dock con::position(const Settings& settings, bool onSway) {
   if (!dock) fatalStop("unsupported position");
 
   std::string criterion = markCriterion(markName(settings.mark));
-  // i3 reads the criterion's list of commands across line ends. sway ends
-  // the list at one, and the commands after it would act on the focused
-  // window: a "scratchpad show" without the criterion hides whatever
-  // drop-down stands shown.
-  const std::string next = onSway ? ", " : ",\n\t\t\t";
-  sendUntilAccepted(*socket, criterion + (onSway ? ", " : ", \n\t\t\t") + resizeAndMove(*dock, next) + next +
-                                 "move scratchpad" + next + "scratchpad show");
+  sendUntilAccepted(*socket, placementCommand(criterion, *dock, onSway));
 
   // Terminals round their size down to whole cells, but some windows insist
   // on a minimum and come out taller than asked: take one step off those.

@@ -260,8 +260,9 @@ std::string swayTreeWith(int64_t contentHeight, int64_t titleHeight) {
          R"("floating_nodes":[]}]}]}]})";
 }
 
-// On sway the list of commands stays on one line, and the window's height
-// is that of its frame, title bar included, as i3 gives it.
+// On sway the list of commands stays on one line and floats the window
+// first, and the window's height is that of its frame, title bar included,
+// as i3 gives it.
 TEST(Placement, OnSwayTheCommandsStayOnOneLineAndTheTitleBarCounts) {
   const struct {
     const char* name;
@@ -279,8 +280,8 @@ TEST(Placement, OnSwayTheCommandsStayOnOneLineAndTheTitleBarCounts) {
     run.position("", TOP, 0.25, 1, true);
     ASSERT_FALSE(run.commands().empty());
     EXPECT_EQ(run.commands()[0],
-              "[con_mark=\"^i3swoop$\"], resize set 800 px 150 px, move absolute position 0px 30px, "
-              "move scratchpad, scratchpad show");
+              "[con_mark=\"^i3swoop$\"], floating enable, resize set 800 px 150 px, "
+              "move absolute position 0px 30px, move scratchpad, scratchpad show");
     EXPECT_EQ(run.shrinkSends(), c.shrinks ? 1 : 0);
   }
 }
