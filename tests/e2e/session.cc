@@ -427,7 +427,12 @@ bool Session::inScratchpad(const Window& w) {
   if (where().shown()) return false;
   i3msg({show});
   const Window back = where();
-  if (!back.shown() || back.rect != w.rect) throw std::runtime_error("a scratchpad window did not come back as it was");
+  if (!back.shown() || back.rect != w.rect) {
+    std::stringstream what;
+    what << "a scratchpad window did not come back as it was: " << w.rect << " on " << w.workspace << ", then "
+         << back.rect << " on " << back.workspace;
+    throw std::runtime_error(what.str());
+  }
   return true;
 }
 
