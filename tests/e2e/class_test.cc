@@ -63,7 +63,7 @@ class Class : public testing::TestWithParam<Named> {
 
 TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
   const Named& c = GetParam();
-  Session i3(Screen{.fakeOutputs = "", .wm = c.wm});
+  Session i3(on(c.wm));
   openByHand(i3, command("dropdown"), "dropdown");
   const std::string other = c.terminal.argv[0];  // xterm's instance, foot's app_id
   openByHand(i3, command(""), other);  // the same class, and it has the focus
@@ -99,7 +99,7 @@ TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
 // only its own becomes the drop-down.
 TEST_P(Class, ALaunchTakesOnlyItsNameWhileOtherWindowsOpen) {
   const Named& c = GetParam();
-  Session i3(Screen{.fakeOutputs = "", .wm = c.wm});
+  Session i3(on(c.wm));
   auto shell = [&](const std::string& name) {
     std::string line;
     for (const std::string& word : command(name)) line += (line.empty() ? "" : " ") + word;

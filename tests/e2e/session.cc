@@ -180,8 +180,8 @@ std::ostream& operator<<(std::ostream& out, const SwoopOutcome& run) {
   return out << "\n--- stdout ---\n" << run.out << "\n--- stderr ---\n" << run.err;
 }
 
-Screen onSway(Screen screen) {
-  screen.wm = WM::Sway;
+Screen on(WM wm, Screen screen) {
+  screen.wm = wm;
   return screen;
 }
 

@@ -31,8 +31,8 @@ struct Screen {
   WM wm = WM::I3;
 };
 
-// The same screen under sway.
-Screen onSway(Screen screen);
+// The screen under `wm`.
+Screen on(WM wm, Screen screen = {});
 // The name of a test case run on `wm`, for gtest's parameter names.
 std::string nameOf(WM wm);
 
