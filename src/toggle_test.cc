@@ -389,6 +389,77 @@ TEST(ToggleShow, DocksAgainWhenShownWhereItDoesNotStandDocked) {
   }
 }
 
+// sway: the frame counts, title bar included, and so does its size. A window
+// hidden soon after its placement may keep the size its program first had
+// (the whole workspace, at the dock's corner); a press docks it again.
+TEST(ToggleShow, OnSwayAWindowNotOfTheDocksSizeIsDockedAgain) {
+  // -H 0.5 -p top: 1280x400 at 0,0 on workspace 1, 800x300 at 1280,0 on 2.
+  const DesktopWindow one{.x = 0, .y = 0, .width = 1280, .height = 400, .sway = true};
+  const DesktopWindow two{.x = 1280, .y = 0, .width = 800, .height = 300, .sway = true};
+  auto at = [](DesktopWindow w, const std::string& workspace, int64_t width, int64_t height) {
+    w.workspace = workspace;
+    w.width = width;
+    w.height = height;
+    w.marks = {"i3swoop"};
+    return w;
+  };
+  const struct {
+    const char* name;
+    DesktopWindow window;
+    std::string focused;
+    const DesktopWindow* sent;
+  } cases[] = {
+      {"hidden, docked here", at(one, "__i3_scratch", 1280, 400), "1", nullptr},
+      {"hidden, docked here, a cell short", at(one, "__i3_scratch", 1271, 391), "1", nullptr},
+      {"hidden at the corner, as large as the workspace", at(one, "__i3_scratch", 1280, 800), "1", &one},
+      {"hidden at the corner, half as tall", at(one, "__i3_scratch", 1280, 200), "1", &one},
+      {"shown on the other monitor, docked there", at(one, "1", 1280, 400), "2", &two},
+      {"shown here: hidden", at(one, "1", 1280, 800), "1", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.beforeJson = desktopJson(c.window, c.focused)});
+    session.start({"-p", "top", "-H", "0.5", "--", session.program()});
+    EXPECT_EQ(session.finish(), 0);
+    std::string show = kDefaultCriterion + ", scratchpad show";
+    if (c.sent != nullptr) {
+      show += ", resize set " + std::to_string(c.sent->width) + " px " + std::to_string(c.sent->height) +
+              " px, move absolute position " + std::to_string(c.sent->x) + "px " + std::to_string(c.sent->y) + "px";
+    }
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(show));
+    EXPECT_EQ(session.err(), "");
+  }
+}
+
+// The press on sway names the mark as sway reads it, and stops at a mark that
+// sway cannot name.
+TEST(ToggleShow, OnSwayTheCriterionIsSways) {
+  const struct {
+    const char* name;
+    std::string suffix;
+    std::string show;  // empty: the run stops
+  } cases[] = {
+      {"regex characters", "c++", R"([con_mark="^i3swoopc\+\+$"], scratchpad show)"},
+      {"a backslash", R"(a\b)", R"([con_mark="^i3swoopa\\b$"], scratchpad show)"},
+      {"a trailing backslash", R"(a\)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesktopWindow window{.marks = {"i3swoop" + c.suffix}, .workspace = "1", .width = 1280, .height = 200,
+                               .sway = true};
+    Session session({.beforeJson = desktopJson(window, "1")});
+    session.start({"-m", c.suffix, "--", session.program()});
+    if (c.show.empty()) {
+      EXPECT_EQ(session.finish(), 2);
+      EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark"));
+      EXPECT_THAT(session.commands(), ::testing::IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(c.show));
+  }
+}
+
 // -W: the dock along the edge is the same one that the launch gives; a
 // window standing at the full-length corner does not stand docked.
 TEST(ToggleShow, DocksAgainAtTheCentredDockOfTheWidth) {
@@ -521,6 +592,44 @@ TEST(ToggleLaunch, OnlySwayMayRefuseTheOutputSubscription) {
     size_t versions = 0;
     for (const auto& r : session.fake.requests()) versions += r.type == ipc::I3GetVersion;
     EXPECT_EQ(versions, 1u);
+  }
+}
+
+// On sway the commands name the mark in sway's way: the window says it is
+// sway's. A suffix sway cannot name exactly stops the run before any mark.
+TEST(ToggleLaunch, OnSwayTheMarkIsNamedAsSwayReadsIt) {
+  std::string event = testing_i3::xtermWindowEvent("new", kNewId);
+  event.replace(event.find(R"("container":{)"), 13, R"("container":{"shell":"xdg_shell",)");
+  const struct {
+    const char* name;
+    std::string suffix;
+    std::string mark;       // the mark command; empty: none, the run stops
+    std::string criterion;  // of the placement
+  } cases[] = {
+      {"regex characters", "c++", R"([con_id=94131184653536], mark "i3swoopc++")", R"([con_mark="^i3swoopc\+\+$"])"},
+      {"a backslash and a comma", R"(a\b, kill)", R"([con_id=94131184653536], mark "i3swoopa\b, kill")",
+       R"([con_mark="^i3swoopa\\b, kill$"])"},
+      {"a double quote", R"(x", kill)", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.after = {{.id = kNewId, .marks = {"i3swoop" + c.suffix}, .height = 200, .floating = true,
+                                .width = 1280}}});
+    session.start({"-m", c.suffix, "--", session.program()});
+    ASSERT_TRUE(session.launched());
+    session.fake.send(session.windowConnection(), ipc::encodeFrame(kWindowEventFrame, event));
+    if (c.mark.empty()) {
+      EXPECT_EQ(session.finish(), 2);
+      EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark \"i3swoopx\\\", kill\""));
+      EXPECT_THAT(session.commands(), ::testing::IsEmpty());
+      continue;
+    }
+    ASSERT_TRUE(session.marked());
+    EXPECT_EQ(session.finish(), 0);
+    ASSERT_GE(session.commands().size(), 2u);
+    EXPECT_EQ(session.commands()[0], c.mark);
+    EXPECT_EQ(session.commands()[1], c.criterion + ", floating enable, resize set 1280 px 200 px, "
+                                                   "move absolute position 0px 0px, move scratchpad, scratchpad show");
   }
 }
 
