@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
@@ -25,6 +26,8 @@ constexpr auto kHideBound = 1s;
 constexpr auto kSettle = 1s;
 
 const std::vector<std::string> kRun = {"-a", "-p", "top", "--", "xterm"};
+
+class Away : public OnEither {};
 
 std::vector<pid_t> watchers(Session& i3) {
   i3.reapEnded();
@@ -74,8 +77,8 @@ void expectStillShownAndWatched(Session& i3, const std::string& after) {
   EXPECT_EQ(watchers(i3).size(), 1u) << "after " << after;
 }
 
-TEST(Away, AnotherWindowOrWorkspaceTakingTheFocusHidesIt) {
-  Session i3;
+TEST_P(Away, AnotherWindowOrWorkspaceTakingTheFocusHidesIt) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   // The launch leaves the watcher; a press that shows it does too.
   i3.i3msg({"[class=\"^Other$\"] focus"});
@@ -94,8 +97,8 @@ TEST(Away, AnotherWindowOrWorkspaceTakingTheFocusHidesIt) {
 }
 
 // A window taken with -c instead of launched is watched as a launched one.
-TEST(Away, AWindowTakenByItsClassIsWatchedToo) {
-  Session i3;
+TEST_P(Away, AWindowTakenByItsClassIsWatchedToo) {
+  Session i3(screen());
   i3.openXterm("Other");
   i3.openXterm("Taken");
   ASSERT_NO_FATAL_FAILURE(press(i3, {"-a", "-c", "Taken", "--", "xterm"}));
@@ -106,10 +109,10 @@ TEST(Away, AWindowTakenByItsClassIsWatchedToo) {
   expectHiddenAndNoWatcher(i3, "focusing another window");
 }
 
-TEST(Away, ADialogOfItsOwnKeepsItShown) {
-  Session i3;
+TEST_P(Away, ADialogOfItsOwnKeepsItShown) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
-  start(Spawn{.argv = {"/usr/bin/python3", I3SWOOP_DIALOG_SCRIPT, std::to_string(dropDown(i3).xid)},
+  i3.start(Spawn{.argv = {"/usr/bin/python3", i3.reachable(I3SWOOP_DIALOG_SCRIPT), std::to_string(dropDown(i3).xid)},
               .env = i3.bindingEnv()});
   ASSERT_TRUE(eventually([&] {
     auto dialogs = ofClass(i3.windows(), "Dialog");
@@ -122,8 +125,8 @@ TEST(Away, ADialogOfItsOwnKeepsItShown) {
 }
 
 // Alone on its workspace, so that no other window gets the focus back.
-TEST(Away, APressOrI3HidingItEndsTheWatcher) {
-  Session i3;
+TEST_P(Away, APressOrI3HidingItEndsTheWatcher) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launch(i3));
   ASSERT_NO_FATAL_FAILURE(press(i3));
   expectHiddenAndNoWatcher(i3, "a press");
@@ -133,8 +136,8 @@ TEST(Away, APressOrI3HidingItEndsTheWatcher) {
   expectHiddenAndNoWatcher(i3, "i3's own scratchpad show");
 }
 
-TEST(Away, AShowWithoutItIsNotWatched) {
-  Session i3;
+TEST_P(Away, AShowWithoutItIsNotWatched) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   ASSERT_NO_FATAL_FAILURE(press(i3));
   ASSERT_TRUE(eventually([&] { return watchers(i3).empty(); }, kHideBound));
@@ -154,7 +157,8 @@ TEST(Away, AShowWithoutItIsNotWatched) {
   }
 }
 
-TEST(Away, TheWatcherGoesOnAcrossARestartOfI3) {
+// sway has no restart in place.
+TEST(RealI3Away, TheWatcherGoesOnAcrossARestartOfI3) {
   Session i3;
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   const auto before = watchers(i3);
@@ -165,36 +169,41 @@ TEST(Away, TheWatcherGoesOnAcrossARestartOfI3) {
   expectHiddenAndNoWatcher(i3, "focusing another window after the restart");
 }
 
-TEST(Away, TheWatcherEndsWithI3) {
+TEST_P(Away, TheWatcherEndsWithI3) {
   struct Case {
     const char* what;
     std::function<void(Session&)> stop;
     std::chrono::milliseconds bound;
   };
   const Case cases[] = {
-      // i3 says it exits: the watcher goes at once.
-      {"i3 exits", [](Session& i3) { start(Spawn{.argv = {"i3-msg", "-s", i3.socketPath(), "exit"}}); }, kHideBound},
+      // i3 says it exits (sway closes its socket, and cannot restart): the
+      // watcher goes at once.
+      {"i3 exits",
+       [](Session& i3) {
+         i3.start(Spawn{.argv = {i3.wm() == WM::I3 ? "i3-msg" : "swaymsg", "-s", i3.socketPath(), "exit"}});
+       },
+       kHideBound},
       // Nothing said: the watcher waits for a restart that never comes, 10 s.
       {"i3 killed", [](Session& i3) { i3.killI3(SIGKILL); }, 12s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session i3;
+    Session i3(screen());
     ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
     c.stop(i3);
     EXPECT_TRUE(eventually([&] { return watchers(i3).empty(); }, c.bound)) << "the watcher outlived i3";
   }
 }
 
-TEST(Away, TheWatcherEndsWithTheWindow) {
-  Session i3;
+TEST_P(Away, TheWatcherEndsWithTheWindow) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   i3.i3msg({"[con_mark=\"^i3swoop$\"] kill"});
   EXPECT_TRUE(eventually([&] { return watchers(i3).empty(); }, kHideBound)) << "the watcher outlived the window";
 }
 
-TEST(Away, AKilledWatcherIsReplacedByTheNextShow) {
-  Session i3;
+TEST_P(Away, AKilledWatcherIsReplacedByTheNextShow) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   const auto killed = watchers(i3);
   ASSERT_EQ(killed.size(), 1u);
@@ -212,8 +221,8 @@ TEST(Away, AKilledWatcherIsReplacedByTheNextShow) {
 // Presses that meet: a watcher starting while the last one ends, several runs
 // at once, a show right after a hide. Once they have settled there is one
 // watcher while the window is shown and none while it is hidden.
-TEST(Away, BurstsOfPressesLeaveOneWatcherWhileShownAndNoneWhileHidden) {
-  Session i3;
+TEST_P(Away, BurstsOfPressesLeaveOneWatcherWhileShownAndNoneWhileHidden) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -231,8 +240,8 @@ TEST(Away, BurstsOfPressesLeaveOneWatcherWhileShownAndNoneWhileHidden) {
 // A watcher held up (stopped here) while the window is hidden and shown
 // again catches up with a window that is shown: the watcher that the show
 // started finds the watch taken and leaves it to that one.
-TEST(Away, AWatcherThatFallsBehindIsNotJoinedByASecond) {
-  Session i3;
+TEST_P(Away, AWatcherThatFallsBehindIsNotJoinedByASecond) {
+  Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   const auto first = watchers(i3);
   ASSERT_EQ(first.size(), 1u);
@@ -247,8 +256,12 @@ TEST(Away, AWatcherThatFallsBehindIsNotJoinedByASecond) {
   expectHiddenAndNoWatcher(i3, "focusing another window");
 }
 
-// i3 focuses the window under the pointer (focus_follows_mouse).
-TEST(Away, APointerMovedOntoAnotherWindowHidesIt) {
+INSTANTIATE_TEST_SUITE_P(RealI3, Away, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, Away, testing::Values(WM::Sway), wmName);
+
+// i3 focuses the window under the pointer (focus_follows_mouse). (sway's
+// pointer is no X pointer that xdotool could move.)
+TEST(RealI3Away, APointerMovedOntoAnotherWindowHidesIt) {
   Session i3;
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
   auto pointer = [&](const char* x, const char* y) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -95,10 +96,6 @@ pid_t start(const Spawn& spawn) {
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid == 0) {
-    if (spawn.dieWithParent) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent) ::_exit(127);
-    }
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(spawn.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(spawn.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -108,6 +105,20 @@ pid_t start(const Spawn& spawn) {
     ::dup2(err, 2);
     if (spawn.passFd >= 0) ::dup2(spawn.passFd, 3);
     ::close_range(spawn.passFd >= 0 ? 4 : 3, ~0U, 0);
+    if (spawn.user) {
+      // In its home, as a program of its own session starts: the suite's
+      // folder may be closed to it (a clone under /root).
+      const gid_t gid = spawn.user->gid;
+      if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(spawn.user->uid) != 0 ||
+          ::chdir(spawn.user->home.c_str()) != 0) {
+        ::_exit(127);
+      }
+    }
+    // After the change of user, which clears the parent-death signal.
+    if (spawn.dieWithParent) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -19,6 +19,15 @@ namespace e2e {
 
 using Env = std::vector<std::string>;  // "NAME=value" entries
 
+// An unprivileged account a child runs as: sway refuses to run as root, so a
+// suite run by root (CI) starts sway and everything around it as this user.
+struct User {
+  uid_t uid;
+  gid_t gid;
+  std::string name;
+  std::string home;
+};
+
 // This process's environment with `name` set to `value` (or removed when
 // `value` is empty).
 Env envWith(Env env, const std::string& name, const std::string& value);
@@ -33,6 +42,9 @@ struct Spawn {
   // The child gets SIGKILL if this process dies first. Not for the tool
   // itself, which is run exactly as a key binding would run it.
   bool dieWithParent = true;
+  // Runs as this user, in its home, instead of as this process's own user;
+  // the output files are opened first, as this process.
+  std::optional<User> user = std::nullopt;
 };
 
 // Starts a child, or throws std::runtime_error.

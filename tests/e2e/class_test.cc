@@ -1,90 +1,152 @@
-// -c on a real i3: the drop-down is the window of a class or instance, one
-// the user opened by hand or the launched program's, never another window
-// that opens meanwhile.
+// -c on a real i3 and on sway: the drop-down is the window of a class or
+// instance (or on sway of an app_id), one the user opened by hand or the
+// launched program's, never another window that opens meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 #include "testing/within.h"
 
 namespace e2e {
 namespace {
 
-std::vector<Window> ofInstance(const std::vector<Window>& windows, const std::string& instance) {
+// The windows named `name`: an X window by its instance, a Wayland one by
+// its app_id.
+std::vector<Window> named(const std::vector<Window>& windows, const std::string& name) {
   std::vector<Window> out;
   std::copy_if(windows.begin(), windows.end(), std::back_inserter(out),
-               [&](const Window& w) { return w.instance == instance; });
+               [&](const Window& w) { return w.instance == name || w.appId == name; });
   return out;
 }
 
-// Opens `argv` and waits until i3 manages a window of instance `instance`.
-void openByHand(Session& i3, const std::vector<std::string>& argv, const std::string& instance) {
-  start(Spawn{.argv = argv, .env = i3.bindingEnv()});
-  ASSERT_TRUE(testing_i3::eventually([&] { return !ofInstance(i3.windows(), instance).empty(); },
-                                     std::chrono::seconds(20)))
-      << "no window of instance " << instance;
+// Opens `argv` and waits until i3 manages a window named `name`.
+void openByHand(Session& i3, const std::vector<std::string>& argv, const std::string& name) {
+  i3.start(Spawn{.argv = argv, .env = i3.bindingEnv()});
+  ASSERT_TRUE(testing_i3::eventually([&] { return !named(i3.windows(), name).empty(); }, std::chrono::seconds(20)))
+      << "no window named " << name;
 }
 
 // A window nobody has touched: tiled, unmarked, never in the scratchpad.
-void expectUntouched(const Window& w) {
-  EXPECT_EQ(w.marks, std::vector<std::string>{}) << w.instance;
-  EXPECT_FALSE(w.inScratchpad()) << w.instance;
-  EXPECT_EQ(w.floating, "auto_off") << w.instance;
+void expectUntouched(Session& i3, const Window& w) {
+  EXPECT_EQ(w.marks, std::vector<std::string>{}) << w.instance << w.appId;
+  EXPECT_FALSE(i3.inScratchpad(w)) << w.instance << w.appId;
+  EXPECT_EQ(w.floating, "auto_off") << w.instance << w.appId;
 }
 
-TEST(RealI3Class, TakesTheWindowOfTheInstanceOpenedByHand) {
-  Session i3;
-  openByHand(i3, {"xterm", "-name", "dropdown"}, "dropdown");
-  openByHand(i3, {"xterm"}, "xterm");  // the same class, and it has the focus
+// A terminal, and how to give it a name: xterm's instance (-name), or on
+// sway foot's app_id (-a), which -c matches as it matches an X name.
+struct Named {
+  Terminal terminal;
+  std::string nameOption;
+  WM wm = WM::I3;
+};
 
-  const SwoopOutcome run = i3.swoop({"-c", "dropdown", "--", "xterm"});
+const Named kNamed[] = {{kXterm, "-name"}};
+const Named kSwayNamed[] = {{kXterm, "-name", WM::Sway}, {kFoot, "-a", WM::Sway}};
+
+void PrintTo(const Named& c, std::ostream* out) { *out << c.terminal.name << " on " << nameOf(c.wm); }
+
+class Class : public testing::TestWithParam<Named> {
+ protected:
+  // The terminal's command line, named `name` ("" for none).
+  std::vector<std::string> command(const std::string& name) const {
+    std::vector<std::string> argv = GetParam().terminal.argv;
+    if (!name.empty()) argv.insert(argv.end(), {GetParam().nameOption, name});
+    return argv;
+  }
+};
+
+TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
+  const Named& c = GetParam();
+  Session i3(on(c.wm));
+  openByHand(i3, command("dropdown"), "dropdown");
+  const std::string other = c.terminal.argv[0];  // xterm's instance, foot's app_id
+  openByHand(i3, command(""), other);  // the same class, and it has the focus
+
+  std::vector<std::string> args = {"-c", "dropdown", "--"};
+  args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
+  const SwoopOutcome run = i3.swoop(args);
   ASSERT_EQ(run.exitStatus, 0) << run;
   EXPECT_EQ(run.err, "") << run;
   auto windows = i3.windows();
-  EXPECT_EQ(ofClass(windows, "XTerm").size(), 2u) << "a program was launched";
-  auto taken = ofInstance(windows, "dropdown");
+  EXPECT_EQ(windows.size(), 2u) << "a program was launched";
+  auto taken = named(windows, "dropdown");
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].marks, std::vector<std::string>{"i3swoop"});
-  EXPECT_TRUE(taken[0].inScratchpad());
   EXPECT_TRUE(taken[0].shown());
   EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
-  expectUntouched(ofInstance(windows, "xterm").at(0));
+  expectUntouched(i3, named(windows, other).at(0));
 
   // From now on the mark decides: the next press hides it.
-  const SwoopOutcome hide = i3.swoop({"-c", "dropdown", "--", "xterm"});
+  const SwoopOutcome hide = i3.swoop(args);
   ASSERT_EQ(hide.exitStatus, 0) << hide;
   taken = withMark(i3.windows(), "i3swoop");
   ASSERT_EQ(taken.size(), 1u);
-  EXPECT_EQ(taken[0].instance, "dropdown");
+  EXPECT_EQ(named(taken, "dropdown").size(), 1u);
   EXPECT_FALSE(taken[0].shown());
+  // Hidden by the toggle, not only floated. (Asked while it is shown, sway
+  // would need a hide and a show that may come before the program has taken
+  // its new size.)
+  EXPECT_TRUE(i3.inScratchpad(taken[0]));
 }
 
 // The program opens another window before its own and one more after it;
 // only its own becomes the drop-down.
-TEST(RealI3Class, ALaunchTakesOnlyItsClassWhileOtherWindowsOpen) {
-  Session i3;
+TEST_P(Class, ALaunchTakesOnlyItsNameWhileOtherWindowsOpen) {
+  const Named& c = GetParam();
+  Session i3(on(c.wm));
+  auto shell = [&](const std::string& name) {
+    std::string line;
+    for (const std::string& word : command(name)) line += (line.empty() ? "" : " ") + word;
+    return line;
+  };
   const std::string script =
-      "xterm -name before & sleep 1; xterm -name dropdown & sleep 0.5; exec xterm -name after";
+      shell("before") + " & sleep 1; " + shell("dropdown") + " & sleep 0.5; exec " + shell("after");
   const SwoopOutcome run = i3.swoop({"-c", "dropdown", "-W", "0.5", "--", "sh", "-c", script});
   ASSERT_EQ(run.exitStatus, 0) << run;
   EXPECT_NE(run.err.find("change = new"), std::string::npos) << run;
-  ASSERT_TRUE(testing_i3::eventually([&] { return ofClass(i3.windows(), "XTerm").size() == 3; },
-                                     std::chrono::seconds(20)));
+  ASSERT_TRUE(testing_i3::eventually([&] { return i3.windows().size() == 3; }, std::chrono::seconds(20)));
   auto windows = i3.windows();
   auto taken = withMark(windows, "i3swoop");
   ASSERT_EQ(taken.size(), 1u);
-  EXPECT_EQ(taken[0].instance, "dropdown");
-  EXPECT_TRUE(taken[0].inScratchpad());
+  EXPECT_EQ(named(taken, "dropdown").size(), 1u);
+  EXPECT_TRUE(i3.inScratchpad(taken[0]));
   EXPECT_TRUE(nearDock(taken[0].rect, {320, 0, 640, 200})) << taken[0].rect;
   for (const char* other : {"before", "after"}) {
-    auto found = ofInstance(windows, other);
+    auto found = named(windows, other);
     ASSERT_EQ(found.size(), 1u) << other;
-    expectUntouched(found[0]);
+    expectUntouched(i3, found[0]);
   }
 }
+
+// A key held down: the presses after the take come a few ms apart, and the
+// drop-down is shown again docked.
+TEST_P(Class, QuickPressesAfterTheTakeShowItDocked) {
+  const Named& c = GetParam();
+  Session i3(on(c.wm));
+  openByHand(i3, command("dropdown"), "dropdown");
+  openByHand(i3, command(""), c.terminal.argv[0]);
+  std::vector<std::string> args = {"-c", "dropdown", "--"};
+  args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
+  for (int press = 0; press < 3; ++press) {
+    const SwoopOutcome run = i3.swoop(args);
+    ASSERT_EQ(run.exitStatus, 0) << run;
+  }
+  auto taken = withMark(i3.windows(), "i3swoop");
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_TRUE(taken[0].shown());
+  EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, Class, testing::ValuesIn(kNamed),
+                         [](const auto& info) { return std::string(info.param.terminal.name); });
+INSTANTIATE_TEST_SUITE_P(Sway, Class, testing::ValuesIn(kSwayNamed),
+                         [](const auto& info) { return std::string(info.param.terminal.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
@@ -16,8 +17,10 @@ namespace {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-TEST(Failure, ProgramNotFoundLaunchesAndMarksNothing) {
-  Session i3;
+class Failure : public OnEither {};
+
+TEST_P(Failure, ProgramNotFoundLaunchesAndMarksNothing) {
+  Session i3(screen());
   i3.openXterm("Bystander");
   const SwoopOutcome run = i3.swoop({"-m", "gone", "--", "i3swoop-e2e-no-such-program", "-x"});
   EXPECT_EQ(run.exitStatus, 2) << run;
@@ -28,7 +31,7 @@ TEST(Failure, ProgramNotFoundLaunchesAndMarksNothing) {
   ASSERT_EQ(windows.size(), 1u) << "something opened a window";
   EXPECT_EQ(windows[0].windowClass, "Bystander");
   EXPECT_EQ(windows[0].marks, std::vector<std::string>{}) << "the bystander got marked";
-  EXPECT_EQ(i3.i3msg({"-t", "get_marks"}), "[]\n");
+  EXPECT_EQ(i3.marks(), std::vector<std::string>{});
 }
 
 // A program that ends badly before it opens a window stops the run at
@@ -37,6 +40,7 @@ struct Failing {
   const char* name;
   std::vector<std::string> command;
   std::string line;
+  WM wm = WM::I3;
 };
 
 const Failing kFailing[] = {
@@ -51,15 +55,15 @@ class FailingProgram : public testing::TestWithParam<Failing> {};
 
 TEST_P(FailingProgram, StopsTheRunAndTheNextPressLaunchesAgain) {
   const Failing& c = GetParam();
-  Session i3;
+  Session i3(on(c.wm));
   std::vector<std::string> args = {"--"};
   args.insert(args.end(), c.command.begin(), c.command.end());
   SwoopOutcome run = i3.swoop(args);
   EXPECT_EQ(run.exitStatus, 2) << run;
   EXPECT_EQ(firstLine(run.err), c.line) << run;
   EXPECT_EQ(i3.windows().size(), 0u);
-  EXPECT_EQ(i3.i3msg({"-t", "get_marks"}), "[]\n");
-  EXPECT_EQ(processesWith(I3SWOOP_BINARY, i3.display()), std::vector<pid_t>{}) << "a run is still going";
+  EXPECT_EQ(i3.marks(), std::vector<std::string>{});
+  EXPECT_EQ(processesWith(i3.binary(), i3.display()), std::vector<pid_t>{}) << "a run is still going";
 
   run = i3.swoop({"--", "xterm"});
   EXPECT_EQ(run.exitStatus, 0) << run;
@@ -68,11 +72,13 @@ TEST_P(FailingProgram, StopsTheRunAndTheNextPressLaunchesAgain) {
 
 INSTANTIATE_TEST_SUITE_P(RealI3, FailingProgram, testing::ValuesIn(kFailing),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sway, FailingProgram, testing::ValuesIn(onSway(kFailing)),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A window that comes after the bound is left as i3 put it: the run that
 // gave up takes nothing, and the next press launches anew.
-TEST(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
-  Session i3;
+TEST_P(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
+  Session i3(screen());
   Env env = envWith(i3.bindingEnv(), "I3SWOOP_WINDOW_SECONDS", "1");
   const std::string gate = i3.path("go");
   SwoopOutcome run = i3.swoop({"--", "sh", "-c", "while [ ! -e " + gate + " ]; do sleep 0.02; done; exec xterm -class Late"},
@@ -85,12 +91,15 @@ TEST(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
   auto late = ofClass(i3.windows(), "Late");
   ASSERT_EQ(late.size(), 1u) << "the program's window never came";
   EXPECT_EQ(late[0].marks, std::vector<std::string>{});
-  EXPECT_FALSE(late[0].inScratchpad());
+  EXPECT_FALSE(i3.inScratchpad(late[0]));
 
   run = i3.swoop({"--", "xterm"});
   EXPECT_EQ(run.exitStatus, 0) << run;
   EXPECT_EQ(withMark(i3.windows(), "i3swoop").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(RealI3, Failure, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, Failure, testing::Values(WM::Sway), wmName);
 
 // How the X display can be without a usable i3, how I3SOCK stands, and the
 // start of the reason the stop gives.

@@ -23,7 +23,39 @@ std::string text(element e, const char* key) {
   return std::string(s);
 }
 
-void collect(element node, const std::string& workspace, const std::string& parentScratchpad, bool inDock,
+// A view, as sway calls a window: the node itself, floating or tiled (i3
+// wraps a floating window in a container of its own), X or Wayland.
+std::vector<std::string> marksOf(element node) {
+  std::vector<std::string> marks;
+  for (element m : node["marks"].get_array()) marks.emplace_back(std::string_view(m.get_string().value()));
+  return marks;
+}
+
+void collectSwayView(element node, const std::string& workspace, std::vector<Window>& out) {
+  Window w;
+  w.id = node["id"].get_int64().value();
+  if (node["window"].get(w.xid) != simdjson::SUCCESS) w.xid = 0;  // null: a Wayland view
+  w.focused = node["focused"].get_bool().value();
+  w.appId = text(node, "app_id");
+  element properties;
+  if (node["window_properties"].get(properties) == simdjson::SUCCESS) {
+    w.windowClass = text(properties, "class");
+    w.instance = text(properties, "instance");
+  }
+  w.marks = marksOf(node);
+  // sway's rect leaves out the title bar (deco_rect, placed relative to the
+  // workspace; only its height counts) where i3's takes it in. Hidden in the
+  // scratchpad a view has no title bar, and the rect is the whole frame.
+  w.rect = rectOf(node["rect"]);
+  const int64_t title = node["deco_rect"]["height"].get_int64().value();
+  w.rect.y -= title;
+  w.rect.height += title;
+  w.floating = text(node, "type") == "floating_con" ? "user_on" : "auto_off";
+  w.workspace = workspace;
+  out.push_back(std::move(w));
+}
+
+void collect(element node, WM wm, const std::string& workspace, const std::string& parentScratchpad, bool inDock,
              std::vector<Window>& out) {
   std::string type = text(node, "type");
   inDock = inDock || type == "dockarea";
@@ -31,14 +63,17 @@ void collect(element node, const std::string& workspace, const std::string& pare
   std::string scratchpad = text(node, "scratchpad_state");
   if (scratchpad == "none" || scratchpad.empty()) scratchpad = parentScratchpad;
   int64_t xid;
-  if (node["window"].get(xid) == simdjson::SUCCESS) {
+  if (wm == WM::Sway) {
+    std::string_view shell;
+    if (node["shell"].get(shell) == simdjson::SUCCESS) collectSwayView(node, here, out);
+  } else if (node["window"].get(xid) == simdjson::SUCCESS) {
     Window w;
     w.id = node["id"].get_int64().value();
     w.xid = xid;
     w.focused = node["focused"].get_bool().value();
     w.windowClass = text(node["window_properties"], "class");
     w.instance = text(node["window_properties"], "instance");
-    for (element m : node["marks"].get_array()) w.marks.emplace_back(std::string_view(m.get_string().value()));
+    w.marks = marksOf(node);
     w.rect = rectOf(node["rect"]);
     w.floating = text(node, "floating");
     w.scratchpadState = scratchpad.empty() ? "none" : scratchpad;
@@ -47,7 +82,9 @@ void collect(element node, const std::string& workspace, const std::string& pare
     out.push_back(std::move(w));
   }
   for (const char* key : {"nodes", "floating_nodes"}) {
-    for (element child : node[key].get_array()) collect(child, here, type == "floating_con" ? scratchpad : "", inDock, out);
+    for (element child : node[key].get_array()) {
+      collect(child, wm, here, type == "floating_con" ? scratchpad : "", inDock, out);
+    }
   }
 }
 
@@ -70,14 +107,14 @@ std::vector<Window> withMark(const std::vector<Window>& windows, const std::stri
   return out;
 }
 
-std::vector<Window> windowsOf(std::string_view treeJson) {
+std::vector<Window> windowsOf(std::string_view treeJson, WM wm) {
   simdjson::dom::parser parser;
   element root;
   if (parser.parse(treeJson.data(), treeJson.size()).get(root) != simdjson::SUCCESS) {
     throw std::runtime_error("i3 sent a tree that is not JSON: " + std::string(treeJson));
   }
   std::vector<Window> out;
-  collect(root, "", "", false, out);
+  collect(root, wm, "", "", false, out);
   return out;
 }
 

@@ -1,5 +1,7 @@
 // What i3 itself reports, decoded just far enough for the tests to judge a
-// run: the windows of the layout tree and the workspaces.
+// run: the windows of the layout tree and the workspaces. sway answers the
+// same requests with a tree of its own shape; it is decoded into the same
+// records, so that a check means the same on either.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 
 namespace e2e {
 
+// The window manager a test runs against.
+enum class WM { I3, Sway };
+
 struct Rect {
   int64_t x = 0;
   int64_t y = 0;
@@ -19,25 +24,30 @@ struct Rect {
 };
 std::ostream& operator<<(std::ostream& out, const Rect& r);
 
-// A container that holds an X window.
+// A container that holds an X window, or on sway a Wayland one too.
 struct Window {
   int64_t id = 0;
-  int64_t xid = 0;  // the X window
+  int64_t xid = 0;  // the X window; 0 for a Wayland one
   bool focused = false;
   std::string windowClass;
   std::string instance;
+  std::string appId;  // a Wayland window's app_id; "" for an X one
   std::vector<std::string> marks;
+  // The outer frame, title bar and borders included, as i3 reports it.
   Rect rect;
-  std::string floating;  // "auto_off", "user_on", ...
+  // "auto_off", "user_on", ... On sway, which keeps no such value, "user_on"
+  // for a floating window and "auto_off" for a tiled one.
+  std::string floating;
   // The scratchpad state of the window or of the floating container around
-  // it: "none" for a window that was never moved to the scratchpad.
+  // it: "none" for a window that was never moved to the scratchpad. sway
+  // does not report it: "" there (see Session::inScratchpad).
   std::string scratchpadState;
   // The workspace it lies on; "__i3_scratch" while hidden in the scratchpad.
   std::string workspace;
   // A dock client (a bar), kept by i3 above or below the workspaces.
   bool dock = false;
 
-  bool inScratchpad() const { return scratchpadState != "none"; }
+  bool inScratchpad() const { return scratchpadState != "none" && !scratchpadState.empty(); }
   bool shown() const { return workspace != "__i3_scratch"; }
 };
 
@@ -67,7 +77,7 @@ bool nearDock(const Rect& r, const Rect& dock);
 std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark);
 
 // Decode the replies of GET_TREE and GET_WORKSPACES; throw on malformed JSON.
-std::vector<Window> windowsOf(std::string_view treeJson);
+std::vector<Window> windowsOf(std::string_view treeJson, WM wm = WM::I3);
 std::vector<Workspace> workspacesOf(std::string_view workspacesJson);
 
 }  // namespace e2e

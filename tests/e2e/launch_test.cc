@@ -29,6 +29,7 @@ struct Placement {
   Rect workspaceRect;     // what i3 should report for it
   std::vector<std::string> options;
   Rect asked;  // what the tool must ask for
+  Terminal terminal = kXterm;
 };
 
 // The expected rectangles are worked out by hand from the workspace: width
@@ -54,8 +55,25 @@ const Placement kPlacements[] = {
     {"first_of_two_outputs", kTwoOutputs, "1", {0, 0, 1280, 800}, {"-p", "right"}, {960, 0, 320, 800}},
 };
 
+// The same cases on sway, with either terminal.
+std::vector<Placement> onSway(const std::vector<Terminal>& terminals) {
+  std::vector<Placement> out;
+  for (const Terminal& terminal : terminals) {
+    for (Placement c : kPlacements) {
+      c.screen = on(WM::Sway, c.screen);
+      c.terminal = terminal;
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string nameOf(const Placement& c) {
+  return c.screen.wm == WM::I3 ? c.name : std::string(c.name) + "_" + c.terminal.name;
+}
+
 // Names the case in gtest's messages instead of dumping its bytes.
-void PrintTo(const Placement& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Placement& c, std::ostream* out) { *out << nameOf(c); }
 
 class Launch : public testing::TestWithParam<Placement> {};
 
@@ -68,15 +86,17 @@ TEST_P(Launch, DocksTheNewWindowAtItsEdge) {
   ASSERT_EQ(focused.rect, c.workspaceRect);
 
   std::vector<std::string> args = c.options;
-  args.insert(args.end(), {"--", "xterm"});
+  args.push_back("--");
+  args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
   const SwoopOutcome run = i3.swoop(args);
   ASSERT_EQ(run.exitStatus, 0) << run;
 
-  const auto xterms = ofClass(i3.windows(), "XTerm");
-  ASSERT_EQ(xterms.size(), 1u) << run;
-  const Window& w = xterms[0];
+  const auto windows = i3.windows();
+  ASSERT_EQ(windows.size(), 1u) << run;
+  const Window& w = windows[0];
+  EXPECT_TRUE(c.terminal.opened(w)) << "class " << w.windowClass << ", app_id " << w.appId;
   EXPECT_EQ(w.marks, std::vector<std::string>{"i3swoop"});
-  EXPECT_TRUE(w.inScratchpad()) << "scratchpad state " << w.scratchpadState;
+  EXPECT_TRUE(i3.inScratchpad(w)) << "scratchpad state " << w.scratchpadState;
   EXPECT_EQ(w.floating, "user_on");
   EXPECT_EQ(w.workspace, c.workspace) << "not shown on the focused workspace";
 
@@ -89,7 +109,9 @@ TEST_P(Launch, DocksTheNewWindowAtItsEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, Launch, testing::ValuesIn(kPlacements),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sway, Launch, testing::ValuesIn(onSway({kXterm, kFoot})),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace
 }  // namespace e2e

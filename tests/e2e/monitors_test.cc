@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
@@ -18,6 +19,8 @@ struct Edge {
   std::vector<std::string> options;
   Rect onFirst;   // the dock on workspace 1 (1280x800 at 0,0)
   Rect onSecond;  // the dock on workspace 2 (800x600 at 1280,0)
+  WM wm = WM::I3;
+  Terminal terminal = kXterm;
 };
 
 // Worked out by hand: the ratio of the height (top, bottom) or the width
@@ -33,7 +36,20 @@ const Edge kEdges[] = {
     {"left_width", {"-p", "left", "-H", "0.4", "-W", "0.5"}, {0, 200, 512, 400}, {1280, 150, 320, 300}},
 };
 
-void PrintTo(const Edge& c, std::ostream* out) { *out << c.name; }
+// On sway with either terminal.
+std::vector<Edge> swayEdges() {
+  std::vector<Edge> out;
+  for (const Terminal& terminal : {kXterm, kFoot}) {
+    for (Edge c : onSway(kEdges)) {
+      c.terminal = terminal;
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string nameOf(const Edge& c) { return c.wm == WM::I3 ? c.name : std::string(c.name) + "_" + c.terminal.name; }
+void PrintTo(const Edge& c, std::ostream* out) { *out << nameOf(c); }
 
 void expectDocked(const Window& w, const Rect& dock, const std::string& workspace, const char* when) {
   SCOPED_TRACE(when);
@@ -45,9 +61,10 @@ class Monitors : public testing::TestWithParam<Edge> {};
 
 TEST_P(Monitors, TheDropDownDocksOnTheMonitorItIsShownOn) {
   const Edge& c = GetParam();
-  Session i3(kTwoMonitors);
+  Session i3(on(c.wm, kTwoMonitors));
   std::vector<std::string> args = c.options;
-  args.insert(args.end(), {"--", "xterm"});
+  args.push_back("--");
+  args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
   auto press = [&] {
     SwoopOutcome run = i3.swoop(args);
     EXPECT_EQ(run.exitStatus, 0) << run;
@@ -73,11 +90,13 @@ TEST_P(Monitors, TheDropDownDocksOnTheMonitorItIsShownOn) {
   // Still shown on the second monitor, it comes over to the first one.
   i3.i3msg({"workspace", "1"});
   expectDocked(press(), c.onFirst, "1", "back on the first monitor");
-  EXPECT_EQ(ofClass(i3.windows(), "XTerm").size(), 1u) << "a press launched the program again";
+  EXPECT_EQ(ofTerminal(i3.windows(), c.terminal).size(), 1u) << "a press launched the program again";
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, Monitors, testing::ValuesIn(kEdges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sway, Monitors, testing::ValuesIn(swayEdges()),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace
 }  // namespace e2e

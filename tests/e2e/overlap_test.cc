@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
@@ -31,6 +32,8 @@ std::vector<std::string> gatedXterm(Session& i3, std::vector<std::string> option
   return options;
 }
 
+class Overlap : public OnEither {};
+
 size_t programsStarted(Session& i3) {
   std::string text = readFile(i3.path("started"));
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -43,12 +46,12 @@ void expectDropDown(Session& i3, const std::string& windowClass, const std::stri
   auto windows = ofClass(i3.windows(), windowClass);
   ASSERT_EQ(windows.size(), 1u) << "windows of class " << windowClass;
   EXPECT_EQ(windows[0].marks, std::vector<std::string>{mark}) << windowClass;
-  EXPECT_TRUE(windows[0].inScratchpad()) << windowClass;
+  EXPECT_TRUE(i3.inScratchpad(windows[0])) << windowClass;
   EXPECT_TRUE(windows[0].shown()) << windowClass;
 }
 
-TEST(Overlap, FiveRunsAtOnceForOneMarkLaunchOneProgram) {
-  Session i3;
+TEST_P(Overlap, FiveRunsAtOnceForOneMarkLaunchOneProgram) {
+  Session i3(screen());
   const std::string gate = i3.path("go");
   std::vector<Session::Started> runs;
   for (int i = 0; i < 5; ++i) runs.push_back(i3.startSwoop(gatedXterm(i3, {}, "XTerm", gate)));
@@ -91,8 +94,8 @@ void expectEachTookItsOwn(Session& i3, const Session::Started& a, const Session:
 
 // The first drop-down's program is slow; the second one's window comes at
 // once and must not be taken by the first run, which is still waiting.
-TEST(Overlap, TwoDropDownsLaunchedTogetherEachTakeTheirOwnWindow) {
-  Session i3;
+TEST_P(Overlap, TwoDropDownsLaunchedTogetherEachTakeTheirOwnWindow) {
+  Session i3(screen());
   const std::string gate = i3.path("go");
   auto a = i3.startSwoop(gatedXterm(i3, {"-m", "a", "-p", "left"}, "A", gate));
   ASSERT_TRUE(eventually([&] { return programsStarted(i3) == 1; }));
@@ -103,16 +106,16 @@ TEST(Overlap, TwoDropDownsLaunchedTogetherEachTakeTheirOwnWindow) {
 }
 
 // Two keys pressed right after each other, with nothing held up.
-TEST(Overlap, TwoDropDownsStartedAtTheSameMomentEachTakeTheirOwnWindow) {
-  Session i3;
+TEST_P(Overlap, TwoDropDownsStartedAtTheSameMomentEachTakeTheirOwnWindow) {
+  Session i3(screen());
   auto a = i3.startSwoop({"-m", "a", "-p", "left", "--", "xterm", "-class", "A"});
   auto b = i3.startSwoop({"-m", "b", "-p", "right", "--", "xterm", "-class", "B"});
   expectEachTookItsOwn(i3, a, b);
 }
 
 // The kernel ends a run's turns with the run, however it ends.
-TEST(Overlap, ARunKilledWhileItWaitsDoesNotHoldUpTheNext) {
-  Session i3;
+TEST_P(Overlap, ARunKilledWhileItWaitsDoesNotHoldUpTheNext) {
+  Session i3(screen());
   const std::string never = i3.path("never");  // no one opens this gate
   auto killed = i3.startSwoop(gatedXterm(i3, {}, "Late", never));
   ASSERT_TRUE(eventually([&] { return programsStarted(i3) == 1; }));
@@ -123,6 +126,9 @@ TEST(Overlap, ARunKilledWhileItWaitsDoesNotHoldUpTheNext) {
   EXPECT_EQ(run.exitStatus, 0) << run;
   expectDropDown(i3, "XTerm", "i3swoop");
 }
+
+INSTANTIATE_TEST_SUITE_P(RealI3, Overlap, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, Overlap, testing::Values(WM::Sway), wmName);
 
 }  // namespace
 }  // namespace e2e

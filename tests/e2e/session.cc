@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -15,7 +19,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -34,6 +40,9 @@ using namespace std::chrono_literals;
 constexpr auto kStartBound = 15s;  // Xvfb or i3 coming up, a window appearing
 constexpr auto kToolBound = 20s;   // one run of the tool
 constexpr auto kQueryBound = 10s;  // one i3-msg
+
+// The account scripts/setup makes for sway, which will not run as root.
+constexpr const char* kTestUser = "i3swoop-test";
 
 // The directories of the live sessions.
 std::mutex liveDirsMu;
@@ -63,6 +72,47 @@ std::string readDisplay(int fd) {
   }
   number.pop_back();
   return ":" + number;
+}
+
+// Who sway runs as: none (this process's own user) unless that is root.
+std::optional<User> swayUser() {
+  if (::geteuid() != 0) return std::nullopt;
+  const passwd* account = ::getpwnam(kTestUser);
+  if (!account) {
+    throw std::runtime_error(std::string("sway will not run as root, and there is no user ") + kTestUser +
+                             " to run it as: run scripts/setup as root");
+  }
+  return User{account->pw_uid, account->pw_gid, account->pw_name, account->pw_dir};
+}
+
+void giveTo(const std::optional<User>& user, const std::string& path) {
+  if (user && ::chown(path.c_str(), user->uid, user->gid) != 0) {
+    throw std::runtime_error("chown " + path + ": " + std::strerror(errno));
+  }
+}
+
+// The output lines of a sway config for a Screen's fake outputs,
+// "WxH+X+Y,...", and how many outputs that makes.
+std::pair<std::string, int> swayOutputs(const Screen& screen) {
+  const std::string outputs = screen.fakeOutputs.empty() ? screen.size + "+0+0" : screen.fakeOutputs;
+  std::string lines;
+  int count = 0;
+  std::stringstream list(outputs);
+  for (std::string output; std::getline(list, output, ',');) {
+    int width, height, x, y;
+    if (std::sscanf(output.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y) != 4) {
+      throw std::runtime_error("not an output: " + output);
+    }
+    lines += "output HEADLESS-" + std::to_string(++count) + " resolution " + std::to_string(width) + "x" +
+             std::to_string(height) + " position " + std::to_string(x) + "," + std::to_string(y) + "\n";
+  }
+  return {lines, count};
+}
+
+// i3's fake-K as sway's headless output of the same place in the list.
+std::string swayOutputName(const std::string& output) {
+  if (!output.starts_with("fake-")) return output;
+  return "HEADLESS-" + std::to_string(std::stoi(output.substr(5)) + 1);
 }
 
 // A connection of the test's own to i3, for what i3-msg cannot wait for.
@@ -130,7 +180,14 @@ std::ostream& operator<<(std::ostream& out, const SwoopOutcome& run) {
   return out << "\n--- stdout ---\n" << run.out << "\n--- stderr ---\n" << run.err;
 }
 
-Session::Session(Screen screen, bool withI3) {
+Screen on(WM wm, Screen screen) {
+  screen.wm = wm;
+  return screen;
+}
+
+std::string nameOf(WM wm) { return wm == WM::I3 ? "i3" : "sway"; }
+
+Session::Session(Screen screen, bool withI3) : wm_(screen.wm), binary_(I3SWOOP_BINARY) {
   try {
     up(screen, withI3);
   } catch (...) {
@@ -147,6 +204,11 @@ void Session::up(const Screen& screen, bool withI3) {
   dir_ = tmpl;
   track(dir_, true);
   if (::mkdir((dir_ + "/runtime").c_str(), 0700) != 0) throw std::runtime_error("mkdir runtime");
+  if (wm_ == WM::Sway) {
+    if (!withI3) throw std::logic_error("a sway session always runs sway");
+    upSway(screen);
+    return;
+  }
 
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -173,18 +235,65 @@ void Session::up(const Screen& screen, bool withI3) {
   config.close();
 
   // i3 starts with no I3SOCK, as from a display manager, and sets its own.
-  i3_ = start(Spawn{.argv = {"i3", "-c", dir_ + "/config"},
-                    .env = envWith(bindingEnv(), "I3SOCK", ""),
-                    .stdoutPath = dir_ + "/i3.log",
-                    .stderrPath = dir_ + "/i3.log"});
+  launchWM(Spawn{.argv = {"i3", "-c", dir_ + "/config"}, .env = envWith(bindingEnv(), "I3SOCK", "")}, "i3");
+}
+
+void Session::launchWM(Spawn spawn, const std::string& name) {
+  const std::string log = dir_ + "/" + name + ".log";
+  spawn.stdoutPath = spawn.stderrPath = log;
+  i3_ = start(spawn);
   bool up = eventually([&] {
     if (waitFor(i3_, 0ms)) {
       i3_ = -1;
-      throw std::runtime_error("i3 exited at start:\n" + readFile(dir_ + "/i3.log"));
+      throw std::runtime_error(name + " exited at start:\n" + readFile(log));
     }
     return answers();
   }, kStartBound);
-  if (!up) throw std::runtime_error("i3 did not answer:\n" + readFile(dir_ + "/i3.log"));
+  if (!up) throw std::runtime_error(name + " did not answer:\n" + readFile(log));
+}
+
+void Session::upSway(const Screen& screen) {
+  user_ = swayUser();
+  giveTo(user_, dir_);
+  giveTo(user_, dir_ + "/runtime");
+  binary_ = reachable(I3SWOOP_BINARY);
+
+  const auto [outputs, count] = swayOutputs(screen);
+  std::ofstream config(dir_ + "/config");
+  config << "font pango:monospace 8\n" << outputs;
+  for (const auto& [workspace, output] : screen.workspaceOutputs) {
+    config << "workspace " << workspace << " output " << swayOutputName(output) << "\n";
+  }
+  config.close();
+
+  // sway takes SWAYSOCK as the place of its socket; it sets DISPLAY (its
+  // Xwayland's, started at the first X client) and WAYLAND_DISPLAY for its
+  // programs itself.
+  Env env = currentEnv();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "I3SOCK"}) env = envWith(env, name, "");
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"SWAYSOCK", socketPath()},
+           {"XDG_RUNTIME_DIR", dir_ + "/runtime"},
+           {"WLR_BACKENDS", "headless"},
+           {"WLR_RENDERER", "pixman"},
+           {"WLR_LIBINPUT_NO_DEVICES", "1"},
+           {"WLR_HEADLESS_OUTPUTS", std::to_string(count)}}) {
+    env = envWith(env, name, value);
+  }
+  launchWM(Spawn{.argv = {"sway", "-c", dir_ + "/config"}, .env = asUser(env)}, "sway");
+
+  // What sway hands its programs, asked of a program it starts.
+  const std::string environment = path("environment");
+  i3msg({"exec env > " + environment + ".new && mv " + environment + ".new " + environment});
+  if (!eventually([&] { return !readFile(environment).empty(); }, kStartBound)) {
+    throw std::runtime_error("sway ran no program:\n" + readFile(path("sway.log")));
+  }
+  std::stringstream lines(readFile(environment));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("DISPLAY=")) display_ = line.substr(8);
+    if (line.starts_with("WAYLAND_DISPLAY=")) waylandDisplay_ = line.substr(16);
+  }
+  if (display_.empty() || waylandDisplay_.empty()) throw std::runtime_error("sway gave no DISPLAY or WAYLAND_DISPLAY");
 }
 
 bool Session::answers() {
@@ -197,7 +306,9 @@ bool Session::answers() {
 }
 
 void Session::down() {
-  // Clients first, then i3, then the X server they all talk to.
+  // Clients first, then i3, then the X server they all talk to. (sway
+  // comes down with the rest: its Xwayland and clients are its children or
+  // were adopted by this process.)
   endAllChildren({xvfb_});
   if (xvfb_ > 0) end(xvfb_);
   endAllChildren();
@@ -209,11 +320,34 @@ void Session::down() {
 
 Env Session::bindingEnv() const {
   Env env = envWith(envWith(currentEnv(), "I3SOCK", socketPath()), "DISPLAY", display_);
-  return envWith(env, "XDG_RUNTIME_DIR", dir_ + "/runtime");
+  env = envWith(env, "XDG_RUNTIME_DIR", dir_ + "/runtime");
+  if (wm_ == WM::I3) return env;
+  return asUser(envWith(envWith(env, "SWAYSOCK", socketPath()), "WAYLAND_DISPLAY", waylandDisplay_));
+}
+
+Env Session::asUser(Env env) const {
+  if (!user_) return env;
+  for (const auto& [name, value] : {std::pair{"HOME", user_->home}, {"USER", user_->name}, {"LOGNAME", user_->name}}) {
+    env = envWith(env, name, value);
+  }
+  return env;
+}
+
+std::string Session::reachable(const std::string& file) const {
+  if (!user_) return file;
+  const std::string copy = path(std::filesystem::path(file).filename());
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  giveTo(user_, copy);
+  return copy;
+}
+
+pid_t Session::start(Spawn spawn) const {
+  spawn.user = user_;
+  return e2e::start(spawn);
 }
 
 Session::Started Session::startSwoop(const std::vector<std::string>& args, const Env& env) {
-  Spawn tool{.argv = {I3SWOOP_BINARY},
+  Spawn tool{.argv = {binary_},
              .env = env,
              .stdoutPath = file("out"),
              .stderrPath = file("err"),
@@ -248,7 +382,9 @@ std::optional<SwoopOutcome> Session::ended(const Started& started) {
 }
 
 std::string Session::i3msg(const std::vector<std::string>& args) {
-  Spawn query{.argv = {"i3-msg", "-s", socketPath()}, .stdoutPath = file("i3msg"), .stderrPath = file("i3msg.err")};
+  Spawn query{.argv = {wm_ == WM::I3 ? "i3-msg" : "swaymsg", "-s", socketPath()},
+              .stdoutPath = file("i3msg"),
+              .stderrPath = file("i3msg.err")};
   query.argv.insert(query.argv.end(), args.begin(), args.end());
   pid_t pid = start(query);
   auto status = waitFor(pid, kQueryBound);
@@ -266,6 +402,44 @@ Workspace Session::focusedWorkspace() {
   throw std::runtime_error("i3 reports no focused workspace");
 }
 
+std::vector<std::string> Session::marks() {
+  const std::string reply = i3msg({"-t", "get_marks"});
+  simdjson::dom::parser parser;
+  simdjson::dom::array list;
+  if (parser.parse(reply).get(list) != simdjson::SUCCESS) throw std::runtime_error("marks that are not JSON: " + reply);
+  std::vector<std::string> out;
+  for (auto mark : list) out.emplace_back(std::string_view(mark.get_string().value()));
+  return out;
+}
+
+bool Session::inScratchpad(const Window& w) {
+  if (wm_ == WM::I3) return w.inScratchpad();
+  if (!w.shown()) return true;  // only scratchpad windows lie in __i3_scratch
+  auto where = [&] {
+    for (const Window& now : windows()) {
+      if (now.id == w.id) return now;
+    }
+    throw std::runtime_error("window " + std::to_string(w.id) + " is gone");
+  };
+  const std::string show = "[con_id=" + std::to_string(w.id) + "] scratchpad show";
+  try {
+    i3msg({show});
+  } catch (const std::runtime_error& refused) {
+    if (std::string_view(refused.what()).find("Scratchpad is empty") != std::string_view::npos) return false;
+    throw;
+  }
+  if (where().shown()) return false;
+  i3msg({show});
+  const Window back = where();
+  if (!back.shown() || back.rect != w.rect) {
+    std::stringstream what;
+    what << "a scratchpad window did not come back as it was: " << w.rect << " on " << w.workspace << ", then "
+         << back.rect << " on " << back.workspace;
+    throw std::runtime_error(what.str());
+  }
+  return true;
+}
+
 void Session::openXterm(const std::string& windowClass) {
   const size_t before = ofClass(windows(), windowClass).size();
   start(Spawn{.argv = {"xterm", "-class", windowClass}, .env = bindingEnv()});
@@ -275,6 +449,7 @@ void Session::openXterm(const std::string& windowClass) {
 }
 
 void Session::restartI3() {
+  if (wm_ != WM::I3) throw std::logic_error("sway cannot restart in place");
   // Right after its reply to "restart" the old i3 still answers requests.
   // It announces its end with a shutdown event and closes every connection
   // before it executes itself again: a connection subscribed to that event
@@ -314,10 +489,12 @@ void removeSessionDirs() {
 }
 
 std::vector<Window> ofClass(const std::vector<Window>& windows, const std::string& windowClass) {
+  return ofTerminal(windows, Terminal{"", {}, windowClass, ""});
+}
+
+std::vector<Window> ofTerminal(const std::vector<Window>& windows, const Terminal& terminal) {
   std::vector<Window> out;
-  for (const Window& w : windows) {
-    if (w.windowClass == windowClass) out.push_back(w);
-  }
+  std::copy_if(windows.begin(), windows.end(), std::back_inserter(out), [&](const Window& w) { return terminal.opened(w); });
   return out;
 }
 

@@ -3,9 +3,12 @@
 // window -- managed under another mark or not managed at all -- alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
@@ -18,22 +21,51 @@ Window only(Session& i3, const std::string& mark) {
   return marked.empty() ? Window{} : marked[0];
 }
 
-TEST(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
-  Session i3;
-  SwoopOutcome run = i3.swoop({"-p", "bottom", "-H", "0.4", "--", "xterm"});
+struct Toggled {
+  const char* edge;
+  Terminal terminal;
+  WM wm;
+};
+
+// On i3 one edge; on sway, where a terminal of each kind is placed through
+// other paths (Xwayland or Wayland), each edge with each.
+const Toggled kToggled[] = {
+    {"bottom", kXterm, WM::I3},
+    {"top", kXterm, WM::Sway},   {"bottom", kXterm, WM::Sway}, {"left", kXterm, WM::Sway},
+    {"right", kXterm, WM::Sway}, {"top", kFoot, WM::Sway},     {"bottom", kFoot, WM::Sway},
+    {"left", kFoot, WM::Sway},   {"right", kFoot, WM::Sway},
+};
+
+std::vector<Toggled> toggledOn(WM wm) {
+  std::vector<Toggled> out;
+  std::copy_if(std::begin(kToggled), std::end(kToggled), std::back_inserter(out), [&](const Toggled& c) { return c.wm == wm; });
+  return out;
+}
+
+std::string nameOf(const Toggled& c) { return std::string(c.edge) + "_" + c.terminal.name; }
+void PrintTo(const Toggled& c, std::ostream* out) { *out << nameOf(c) << " on " << nameOf(c.wm); }
+
+class Toggle : public testing::TestWithParam<Toggled> {};
+
+TEST_P(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
+  const Toggled& c = GetParam();
+  Session i3(on(c.wm));
+  std::vector<std::string> args = {"-p", c.edge, "-H", "0.4", "--"};
+  args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
+  SwoopOutcome run = i3.swoop(args);
   ASSERT_EQ(run.exitStatus, 0) << run;
   const Window placed = only(i3, "i3swoop");
   ASSERT_TRUE(placed.shown());
 
   for (bool shownAfter : {false, true, false, true}) {
-    run = i3.swoop({"-p", "bottom", "-H", "0.4", "--", "xterm"});
+    run = i3.swoop(args);
     ASSERT_EQ(run.exitStatus, 0) << run;
-    const auto xterms = ofClass(i3.windows(), "XTerm");
-    ASSERT_EQ(xterms.size(), 1u) << "a toggle launched the program again\n" << run;
-    const Window& w = xterms[0];
+    const auto windows = i3.windows();
+    ASSERT_EQ(windows.size(), 1u) << "a toggle launched the program again\n" << run;
+    const Window& w = windows[0];
     EXPECT_EQ(w.id, placed.id);
     EXPECT_EQ(w.marks, std::vector<std::string>{"i3swoop"});
-    EXPECT_TRUE(w.inScratchpad());
+    EXPECT_TRUE(i3.inScratchpad(w));
     EXPECT_EQ(w.shown(), shownAfter) << "on workspace " << w.workspace;
     if (shownAfter) {
       EXPECT_EQ(w.workspace, "1");
@@ -42,10 +74,17 @@ TEST(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(RealI3, Toggle, testing::ValuesIn(toggledOn(WM::I3)),
+                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sway, Toggle, testing::ValuesIn(toggledOn(WM::Sway)),
+                         [](const auto& info) { return nameOf(info.param); });
+
 // The default mark "i3swoop" is a prefix of the others: a sloppy criterion
 // ([con_mark="i3swoop"] is an unanchored regular expression to i3) would
 // reach all three windows.
-TEST(Toggle, EachMarkTogglesOnlyItsOwnWindow) {
+class Marks : public OnEither {};
+
+TEST_P(Marks, EachMarkTogglesOnlyItsOwnWindow) {
   struct Managed {
     std::vector<std::string> mark;  // the -m option, if any
     std::string name;               // the mark i3 should report
@@ -63,7 +102,7 @@ TEST(Toggle, EachMarkTogglesOnlyItsOwnWindow) {
     return args;
   };
 
-  Session i3;
+  Session i3(screen());
   std::vector<Rect> placed;
   for (size_t i = 0; i < std::size(managed); ++i) {
     SwoopOutcome run = i3.swoop(runFor(managed[i]));
@@ -102,6 +141,9 @@ TEST(Toggle, EachMarkTogglesOnlyItsOwnWindow) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(RealI3, Marks, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, Marks, testing::Values(WM::Sway), wmName);
+
 // Mark suffixes that break an i3 command unless the tool quotes and escapes
 // them: a comma or semicolon starts another command ("kill" closes the
 // focused window), a quote ends a quoted value, and in a criterion the
@@ -111,6 +153,7 @@ struct Suffix {
   const char* name;
   std::string suffix;
   std::string bystanderMark;  // "" for none
+  WM wm = WM::I3;
 };
 
 const Suffix kSuffixes[] = {
@@ -141,7 +184,7 @@ class MarkSuffix : public testing::TestWithParam<Suffix> {};
 TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
   const Suffix& c = GetParam();
   const std::string mark = "i3swoop" + c.suffix;
-  Session i3;
+  Session i3(on(c.wm));
   i3.openXterm("Bystander");
   if (!c.bystanderMark.empty()) i3.i3msg({"[class=\"Bystander\"] mark " + i3Quoted(c.bystanderMark)});
   const Window bystander = ofClass(i3.windows(), "Bystander").at(0);
@@ -154,7 +197,7 @@ TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
     EXPECT_EQ(now[0].id, bystander.id) << when;
     EXPECT_EQ(now[0].marks, bystander.marks) << when;
     EXPECT_EQ(now[0].floating, bystander.floating) << when;
-    EXPECT_EQ(now[0].scratchpadState, "none") << when;
+    EXPECT_FALSE(i3.inScratchpad(now[0])) << when;
     EXPECT_EQ(now[0].workspace, "1") << when;
   };
 
@@ -163,7 +206,7 @@ TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
   auto xterms = ofClass(i3.windows(), "XTerm");
   ASSERT_EQ(xterms.size(), 1u) << "the launched window is gone\n" << run;
   EXPECT_EQ(xterms[0].marks, std::vector<std::string>{mark});
-  EXPECT_TRUE(xterms[0].inScratchpad());
+  EXPECT_TRUE(i3.inScratchpad(xterms[0]));
   EXPECT_TRUE(xterms[0].shown());
   EXPECT_EQ(xterms[0].rect.y, 0);
   expectBystanderUntouched("by the launch");
@@ -180,6 +223,44 @@ TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, MarkSuffix, testing::ValuesIn(kSuffixes),
+                         [](const auto& info) { return std::string(info.param.name); });
+// sway cannot name a mark that holds a double quote (see UnnamableSuffix):
+// on sway the cases without one.
+const Suffix kSwaySuffixes[] = {kSuffixes[1], kSuffixes[2], kSuffixes[3]};
+INSTANTIATE_TEST_SUITE_P(Sway, MarkSuffix, testing::ValuesIn(onSway(kSwaySuffixes)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// sway's parser takes a quoted value as it stands: a double quote or a line
+// end cannot stand in one, nor a backslash at its end. A launch with such a
+// suffix stops before it marks the window, which is left as sway put it.
+struct Unnamable {
+  const char* name;
+  std::string suffix;
+};
+
+const Unnamable kUnnamable[] = {
+    {"double_quote", "x\"y"},
+    {"line_end", "a\nb"},
+    {"trailing_backslash", "c\\"},
+};
+
+void PrintTo(const Unnamable& c, std::ostream* out) { *out << c.name; }
+
+class UnnamableSuffix : public testing::TestWithParam<Unnamable> {};
+
+TEST_P(UnnamableSuffix, StopsTheLaunchBeforeTheMark) {
+  Session i3(on(WM::Sway));
+  const SwoopOutcome run = i3.swoop({"-m", GetParam().suffix, "--", "xterm"});
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  EXPECT_TRUE(run.err.starts_with("panic: sway cannot name the mark ")) << run;
+  EXPECT_EQ(i3.marks(), std::vector<std::string>{});
+  for (const Window& w : i3.windows()) {
+    EXPECT_FALSE(i3.inScratchpad(w)) << "window " << w.id;
+    EXPECT_EQ(w.floating, "auto_off") << "window " << w.id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, UnnamableSuffix, testing::ValuesIn(kUnnamable),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
