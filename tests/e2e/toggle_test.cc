@@ -232,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Sway, MarkSuffix, testing::ValuesIn(onSway(kSwaySuffixe
 
 // sway's parser takes a quoted value as it stands: a double quote or a line
 // end cannot stand in one, nor a backslash at its end. A launch with such a
-// suffix stops before it marks the window, which is left as sway put it.
+// suffix stops before its program starts: a window it could not mark would
+// be one more unmanaged window at every press.
 struct Unnamable {
   const char* name;
   std::string suffix;
@@ -248,16 +249,14 @@ void PrintTo(const Unnamable& c, std::ostream* out) { *out << c.name; }
 
 class UnnamableSuffix : public testing::TestWithParam<Unnamable> {};
 
-TEST_P(UnnamableSuffix, StopsTheLaunchBeforeTheMark) {
+TEST_P(UnnamableSuffix, StopsTheLaunchBeforeItsProgram) {
   Session i3(on(WM::Sway));
   const SwoopOutcome run = i3.swoop({"-m", GetParam().suffix, "--", "xterm"});
   EXPECT_EQ(run.exitStatus, 2) << run;
   EXPECT_TRUE(run.err.starts_with("panic: sway cannot name the mark ")) << run;
   EXPECT_EQ(i3.marks(), std::vector<std::string>{});
-  for (const Window& w : i3.windows()) {
-    EXPECT_FALSE(i3.inScratchpad(w)) << "window " << w.id;
-    EXPECT_EQ(w.floating, "auto_off") << "window " << w.id;
-  }
+  EXPECT_EQ(processesWith("xterm", i3.display()), std::vector<pid_t>{}) << "the program was started";
+  EXPECT_EQ(i3.windows().size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sway, UnnamableSuffix, testing::ValuesIn(kUnnamable),
