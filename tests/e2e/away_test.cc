@@ -124,6 +124,25 @@ TEST_P(Away, ADialogOfItsOwnKeepsItShown) {
   expectHiddenAndNoWatcher(i3, "focusing another window");
 }
 
+// sway names no owner of a Wayland dialog: a GTK program's own dialog, which
+// sway floats and which comes from the drop-down's process, keeps it shown.
+TEST(SwayAway, AWaylandDialogOfItsOwnProgramKeepsItShown) {
+  Session i3(on(WM::Sway));
+  i3.openXterm("Other");
+  ASSERT_NO_FATAL_FAILURE(
+      press(i3, {"-a", "-p", "top", "--", "/usr/bin/python3", i3.reachable(I3SWOOP_GTK_DIALOG_SCRIPT)}));
+  ASSERT_EQ(dropDown(i3).appId, "gtkdialog");
+  ASSERT_TRUE(eventually([&] {
+    for (const Window& w : i3.windows()) {
+      if (w.appId == "gtkdialog" && w.marks.empty() && w.focused) return true;
+    }
+    return false;
+  }, 10s)) << "the dialog did not open with the focus";
+  expectStillShownAndWatched(i3, "its Wayland dialog took the focus");
+  i3.i3msg({"[class=\"^Other$\"] focus"});
+  expectHiddenAndNoWatcher(i3, "focusing another window");
+}
+
 // Alone on its workspace, so that no other window gets the focus back.
 TEST_P(Away, APressOrI3HidingItEndsTheWatcher) {
   Session i3(screen());
