@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "environment.h"
 #include "ipc/socket.h"
 #include "process.h"
 #include "stop.h"
@@ -77,12 +78,8 @@ std::optional<std::string> reachedI3;
 // client) where sway started the run, else i3-nagbar on the X display. None
 // without a display to show it on.
 std::optional<std::string> barProgram() {
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  if (set("SWAYSOCK") && set("WAYLAND_DISPLAY")) return "swaynag";
-  if (set("DISPLAY")) return "i3-nagbar";
+  if (nonEmptyEnv("SWAYSOCK") && nonEmptyEnv("WAYLAND_DISPLAY")) return "swaynag";
+  if (nonEmptyEnv("DISPLAY")) return "i3-nagbar";
   return std::nullopt;
 }
 

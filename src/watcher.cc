@@ -35,10 +35,14 @@ bool starts(std::string_view entry, std::string_view name) {
 }
 
 // A window that belongs to the drop-down: inside its container, or a dialog
-// transient for one of its windows.
+// transient for one of its windows. sway names no owner of a Wayland dialog;
+// it floats the dialog, which comes from the drop-down's own process.
 bool belongsTo(const ipc::I3Node& focus, ipc::I3Node& drop) {
   for (const ipc::I3Node* up = &focus; up != nullptr; up = up->Parent) {
     if (up == &drop) return true;
+  }
+  if (focus.Shell == "xdg_shell" && focus.Type == "floating_con" && focus.Pid != 0 && focus.Pid == drop.Pid) {
+    return true;
   }
   int64_t owner = focus.WindowProps.TransientFor;
   if (owner == 0) return false;

@@ -96,6 +96,50 @@ TEST(Watcher, ALookAtTheTreeSaysWhetherTheFocusHasLeftTheDropDown) {
   }
 }
 
+// sway's tree: the drop-down (21) is a floating Wayland window of process 5;
+// beside it a floating dialog (30) of process `dialogPid` and a tiled window
+// (40) of process 5, its second window. The node `focused` has the focus.
+std::unique_ptr<ipc::I3Node> swayDesktop(int64_t focused, int64_t dialogPid, const std::string& dialogShell) {
+  auto view = [&](int64_t id, const std::string& type, int64_t pid, const std::string& shell, const std::string& rest) {
+    return R"({"id":)" + std::to_string(id) + R"(,"type":")" + type + R"(","focused":)" +
+           (id == focused ? "true" : "false") + R"(,"pid":)" + std::to_string(pid) + R"(,"shell":")" + shell + "\"" +
+           rest + R"(,"nodes":[],"floating_nodes":[]})";
+  };
+  std::string json = R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,"type":"workspace",)"
+                     R"("name":"1","focused":false,"nodes":[)" +
+                     view(40, "con", 5, "xdg_shell", "") + R"(],"floating_nodes":[)" +
+                     view(21, "floating_con", 5, "xdg_shell", R"(,"marks":["i3swoop"])") + "," +
+                     view(30, "floating_con", dialogPid, dialogShell, "") + "]}]}]}";
+  auto root = std::make_unique<ipc::I3Node>();
+  EXPECT_TRUE(ipc::decodeNode(json, *root).has_value()) << json;
+  ipc::parseTree(*root);
+  return root;
+}
+
+// sway's IPC names no owner of a Wayland dialog: a floating window of the
+// drop-down's own process is taken for its dialog; nothing else is.
+TEST(Watcher, OnSwayAFloatingWindowOfTheDropDownsProcessIsItsDialog) {
+  struct Case {
+    const char* what;
+    int64_t focused;
+    int64_t dialogPid;
+    std::string dialogShell;
+    Sight want;
+  };
+  const Case cases[] = {
+      {"its process's floating window", 30, 5, "xdg_shell", Sight::Looked},
+      {"another process's floating window", 30, 6, "xdg_shell", Sight::Away},
+      {"its process's tiled window", 40, 5, "xdg_shell", Sight::Away},
+      // An X window through Xwayland names its owner as on i3.
+      {"its process's X window", 30, 5, "xwayland", Sight::Away},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = swayDesktop(c.focused, c.dialogPid, c.dialogShell);
+    EXPECT_EQ(look(*root, "i3swoop").sight, c.want);
+  }
+}
+
 TEST(Watcher, OnlyItsOwnArgumentZeroAndVariableTogetherMakeAWatcher) {
   char name[] = "i3swoop-watch", tool[] = "i3swoop", option[] = "-a";
   char* watcher[] = {name, nullptr};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "environment.h"
 #include "errno_text.h"
 #include "process.h"
 #include "quote.h"
@@ -80,15 +81,6 @@ Result<Conn> dialUnix(const std::string& path) {
   return Conn{std::move(fd), path};
 }
 
-namespace {
-
-const char* setAndNotEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-}  // namespace
-
 Result<Conn> socketConnSource::newConn() {
   // i3 puts its socket path into the environment of every program it starts,
   // key bindings included, and i3's own tools read it first: dialling it
@@ -97,8 +89,8 @@ Result<Conn> socketConnSource::newConn() {
   // is i3's. A value that no longer leads anywhere is passed over. What
   // answers a successful connect is the run's window manager, though: there
   // is no second try.
-  const char* swaysock = setAndNotEmpty("SWAYSOCK");
-  for (const char* path : {swaysock, setAndNotEmpty("I3SOCK")}) {
+  const char* swaysock = nonEmptyEnv("SWAYSOCK");
+  for (const char* path : {swaysock, nonEmptyEnv("I3SOCK")}) {
     if (path == nullptr) continue;
     if (auto conn = dialUnix(path)) return conn;
   }

@@ -58,6 +58,7 @@ const json::Fields<I3Node>& jsonFields(const I3Node&) {
       json::field<&I3Node::Fullscreen_Mode>("fullscreen_mode"),
       json::field<&I3Node::Sticky>("sticky"),
       json::field<&I3Node::Floating>("floating"),
+      json::field<&I3Node::Pid>("pid"),
       json::field<&I3Node::App_Id>("app_id"),
       json::field<&I3Node::Shell>("shell"),
   };

@@ -64,6 +64,7 @@ struct I3Node {
   // speaks ("xdg_shell", "xwayland"), which only sway's windows carry.
   std::string App_Id;
   std::string Shell;
+  int64_t Pid = 0;  // of the window's client; i3 does not say
 
   // Whether the node holds a window: an X window, or one of sway's Wayland
   // windows, which have no X id.
