@@ -147,16 +147,18 @@ const Desktop kI3{
 };
 
 // The same desktop on sway, with its own names for the outputs. The top
-// drop-down is an X window through Xwayland, the watched one a Wayland
-// window. Every kind of step means the same there but a restart, which sway
-// does not have. Fewer steps for CI: a step takes longer on sway.
+// drop-down is a Wayland window, and the watched one an X window through
+// Xwayland: the focus on a floating Wayland window of another program must
+// hide it (its own program's would be its dialog). Every kind of step means
+// the same there but a restart, which sway does not have. Fewer steps for
+// CI: a step takes longer on sway.
 const Desktop kSway{
     .screen = onSway(kTwoOutputs),
     .outputs = {{"HEADLESS-1", kFirst}, {"HEADLESS-2", kSecond}},
-    .dropDowns = {kTop, onFoot(kRight)},
+    .dropDowns = {onFoot(kTop), kRight},
     .kinds = without(Restart),
     .ciSeed = 19,
-    .ciSteps = 150,
+    .ciSteps = 200,
     // sway's plain `move position` counts from the corner of the window's
     // workspace.
     .moveTo = "move absolute position",
