@@ -32,14 +32,6 @@ void sendUntilAccepted(ipc::IPCSocket& socket, const std::string& command) {
   }
 }
 
-// Terminals round their size to whole character cells, and some windows
-// come out a little taller than asked; a program that picks its own size is
-// off by far more than a cell of any font.
-bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock) {
-  constexpr int64_t kCellSlack = 32;
-  return rect.X == dock.X && rect.Y == dock.Y && std::abs(rect.Width - dock.Width) < kCellSlack &&
-         std::abs(rect.Height - dock.Height) < kCellSlack;
-}
 
 // i3 reads the criterion's list of commands across line ends, and refuses
 // to resize a new, still tiled window: the resend finds it floating. sway

@@ -4,6 +4,7 @@
 #include <unistr.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -77,6 +78,12 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
     default: return std::nullopt;
   }
   return dock;
+}
+
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock) {
+  constexpr int64_t kCellSlack = 32;
+  return rect.X == dock.X && rect.Y == dock.Y && std::abs(rect.Width - dock.Width) < kCellSlack &&
+         std::abs(rect.Height - dock.Height) < kCellSlack;
 }
 
 std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator) {

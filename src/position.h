@@ -27,6 +27,12 @@ std::optional<int64_t> positionCode(std::string_view keyword);
 // halving that centres it. None for an unknown `pos`.
 std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings);
 
+// Whether a window's frame `rect` stands at `dock`: at its corner, and of its
+// size but for what a program's rounding to whole character cells takes off
+// or adds (a few pixels, and a program that picks its own size is off by far
+// more).
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock);
+
 // "resize set W px H px" and "move absolute position Xpx Ypx" for `dock`,
 // joined by `separator`.
 std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator);

@@ -60,10 +60,13 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, co
   auto dock = dockRect(here->Rect, settings);
   if (!dock) return std::nullopt;
   const ipc::Rect now = window.Frame();
-  // Only the corner and the bounds count: terminals round their size to
-  // whole cells, a few pixels either way.
-  bool docked = now.X == dock->X && now.Y == dock->Y && now.Width <= here->Rect.Width &&
-                now.Height <= here->Rect.Height;
+  // On i3 only the corner and the bounds count: terminals round their size
+  // to whole cells, a few pixels either way. sway may leave a window that
+  // was hidden soon after its placement at the size its program first had
+  // (the program's late answer to its tiled size): there the size counts too.
+  bool docked = window.Shell.empty() ? now.X == dock->X && now.Y == dock->Y && now.Width <= here->Rect.Width &&
+                                           now.Height <= here->Rect.Height
+                                     : standsDocked(now, *dock);
   if (docked) return std::nullopt;
   return dock;
 }

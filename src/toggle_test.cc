@@ -389,6 +389,48 @@ TEST(ToggleShow, DocksAgainWhenShownWhereItDoesNotStandDocked) {
   }
 }
 
+// sway: the frame counts, title bar included, and so does its size. A window
+// hidden soon after its placement may keep the size its program first had
+// (the whole workspace, at the dock's corner); a press docks it again.
+TEST(ToggleShow, OnSwayAWindowNotOfTheDocksSizeIsDockedAgain) {
+  // -H 0.5 -p top: 1280x400 at 0,0 on workspace 1, 800x300 at 1280,0 on 2.
+  const DesktopWindow one{.x = 0, .y = 0, .width = 1280, .height = 400, .sway = true};
+  const DesktopWindow two{.x = 1280, .y = 0, .width = 800, .height = 300, .sway = true};
+  auto at = [](DesktopWindow w, const std::string& workspace, int64_t width, int64_t height) {
+    w.workspace = workspace;
+    w.width = width;
+    w.height = height;
+    w.marks = {"i3swoop"};
+    return w;
+  };
+  const struct {
+    const char* name;
+    DesktopWindow window;
+    std::string focused;
+    const DesktopWindow* sent;
+  } cases[] = {
+      {"hidden, docked here", at(one, "__i3_scratch", 1280, 400), "1", nullptr},
+      {"hidden, docked here, a cell short", at(one, "__i3_scratch", 1271, 391), "1", nullptr},
+      {"hidden at the corner, as large as the workspace", at(one, "__i3_scratch", 1280, 800), "1", &one},
+      {"hidden at the corner, half as tall", at(one, "__i3_scratch", 1280, 200), "1", &one},
+      {"shown on the other monitor, docked there", at(one, "1", 1280, 400), "2", &two},
+      {"shown here: hidden", at(one, "1", 1280, 800), "1", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.beforeJson = desktopJson(c.window, c.focused)});
+    session.start({"-p", "top", "-H", "0.5", "--", session.program()});
+    EXPECT_EQ(session.finish(), 0);
+    std::string show = kDefaultCriterion + ", scratchpad show";
+    if (c.sent != nullptr) {
+      show += ", resize set " + std::to_string(c.sent->width) + " px " + std::to_string(c.sent->height) +
+              " px, move absolute position " + std::to_string(c.sent->x) + "px " + std::to_string(c.sent->y) + "px";
+    }
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(show));
+    EXPECT_EQ(session.err(), "");
+  }
+}
+
 // -W: the dock along the edge is the same one that the launch gives; a
 // window standing at the full-length corner does not stand docked.
 TEST(ToggleShow, DocksAgainAtTheCentredDockOfTheWidth) {

@@ -70,6 +70,9 @@ struct DesktopWindow {
   std::string scratchpadState = "changed";
   std::string windowClass{};
   std::string instance{};
+  // As sway reports it: the window is the floating container, with no
+  // scratchpad state, and shown its rect leaves out a 25 px title bar.
+  bool sway = false;
 };
 
 // `focused` names the workspace that holds the focus ("" for none).
@@ -91,6 +94,12 @@ inline std::string desktopJson(const DesktopWindow& window, const std::string& f
                     R"(,"focused":false,"marks":[],"rect":)" +
                     rect(window.x + 3000, window.y, window.width, window.height) + R"(,"nodes":[)" + node +
                     R"(],"floating_nodes":[]})";
+  if (window.sway) {
+    const int64_t title = window.workspace == "__i3_scratch" ? 0 : 25;
+    box = R"({"id":41,"type":"floating_con","shell":"xdg_shell","app_id":"foot","window":null,"focused":false,)"
+          R"("marks":[)" + marks + R"(],"rect":)" + rect(window.x, window.y + title, window.width, window.height - title) +
+          R"(,"deco_rect":)" + rect(0, 0, window.width, title) + R"(,"nodes":[],"floating_nodes":[]})";
+  }
   auto workspace = [&](int64_t id, const std::string& name, const std::string& area) {
     bool holds = window.workspace == name;
     bool tiled = window.scratchpadState.empty();
