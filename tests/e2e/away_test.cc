@@ -112,7 +112,7 @@ TEST_P(Away, AWindowTakenByItsClassIsWatchedToo) {
 TEST_P(Away, ADialogOfItsOwnKeepsItShown) {
   Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
-  i3.start(Spawn{.argv = {"/usr/bin/python3", I3SWOOP_DIALOG_SCRIPT, std::to_string(dropDown(i3).xid)},
+  i3.start(Spawn{.argv = {"/usr/bin/python3", i3.reachable(I3SWOOP_DIALOG_SCRIPT), std::to_string(dropDown(i3).xid)},
               .env = i3.bindingEnv()});
   ASSERT_TRUE(eventually([&] {
     auto dialogs = ofClass(i3.windows(), "Dialog");

@@ -106,8 +106,13 @@ pid_t start(const Spawn& spawn) {
     if (spawn.passFd >= 0) ::dup2(spawn.passFd, 3);
     ::close_range(spawn.passFd >= 0 ? 4 : 3, ~0U, 0);
     if (spawn.user) {
+      // In its home, as a program of its own session starts: the suite's
+      // folder may be closed to it (a clone under /root).
       const gid_t gid = spawn.user->gid;
-      if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(spawn.user->uid) != 0) ::_exit(127);
+      if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(spawn.user->uid) != 0 ||
+          ::chdir(spawn.user->home.c_str()) != 0) {
+        ::_exit(127);
+      }
     }
     // After the change of user, which clears the parent-death signal.
     if (spawn.dieWithParent) {

@@ -42,8 +42,8 @@ struct Spawn {
   // The child gets SIGKILL if this process dies first. Not for the tool
   // itself, which is run exactly as a key binding would run it.
   bool dieWithParent = true;
-  // Runs as this user instead of as this process's own; the output files
-  // are opened first, as this process.
+  // Runs as this user, in its home, instead of as this process's own user;
+  // the output files are opened first, as this process.
   std::optional<User> user = std::nullopt;
 };
 

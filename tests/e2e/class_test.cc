@@ -63,7 +63,7 @@ class Class : public testing::TestWithParam<Named> {
 
 TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
   const Named& c = GetParam();
-  Session i3(Screen{.fakeOutputs = "", .wm = c.wm});
+  Session i3(on(c.wm));
   openByHand(i3, command("dropdown"), "dropdown");
   const std::string other = c.terminal.argv[0];  // xterm's instance, foot's app_id
   openByHand(i3, command(""), other);  // the same class, and it has the focus
@@ -78,7 +78,6 @@ TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
   auto taken = named(windows, "dropdown");
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].marks, std::vector<std::string>{"i3swoop"});
-  EXPECT_TRUE(i3.inScratchpad(taken[0]));
   EXPECT_TRUE(taken[0].shown());
   EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
   expectUntouched(i3, named(windows, other).at(0));
@@ -90,13 +89,17 @@ TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(named(taken, "dropdown").size(), 1u);
   EXPECT_FALSE(taken[0].shown());
+  // Hidden by the toggle, not only floated. (Asked while it is shown, sway
+  // would need a hide and a show that may come before the program has taken
+  // its new size.)
+  EXPECT_TRUE(i3.inScratchpad(taken[0]));
 }
 
 // The program opens another window before its own and one more after it;
 // only its own becomes the drop-down.
 TEST_P(Class, ALaunchTakesOnlyItsNameWhileOtherWindowsOpen) {
   const Named& c = GetParam();
-  Session i3(Screen{.fakeOutputs = "", .wm = c.wm});
+  Session i3(on(c.wm));
   auto shell = [&](const std::string& name) {
     std::string line;
     for (const std::string& word : command(name)) line += (line.empty() ? "" : " ") + word;

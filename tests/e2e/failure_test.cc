@@ -55,7 +55,7 @@ class FailingProgram : public testing::TestWithParam<Failing> {};
 
 TEST_P(FailingProgram, StopsTheRunAndTheNextPressLaunchesAgain) {
   const Failing& c = GetParam();
-  Session i3(Screen{.fakeOutputs = "", .wm = c.wm});
+  Session i3(on(c.wm));
   std::vector<std::string> args = {"--"};
   args.insert(args.end(), c.command.begin(), c.command.end());
   SwoopOutcome run = i3.swoop(args);

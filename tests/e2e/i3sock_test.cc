@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
@@ -26,14 +27,20 @@ namespace fs = std::filesystem;
 
 std::string dirOf(const Session& session) { return fs::path(session.socketPath()).parent_path(); }
 
-// This process's PATH with a directory in front that holds an `i3` which
-// counts its runs in DIR/i3-runs and fails: a run that asks it cannot reach
-// i3.
+// Read and run by the session's user too (sway's, when not this process's).
+constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
+
+// This process's PATH with a directory in front that holds an `i3` and a
+// `sway` which count their runs in DIR/i3-runs and fail: a run that asks
+// either cannot reach its window manager.
 std::string pathWithFailingI3(const Session& session) {
   const std::string bin = dirOf(session) + "/bin";
   fs::create_directories(bin);
-  std::ofstream(bin + "/i3") << "#!/bin/sh\necho run >> " << dirOf(session) << "/i3-runs\nexit 1\n";
-  fs::permissions(bin + "/i3", fs::perms::owner_all);
+  for (const char* name : {"i3", "sway"}) {
+    std::ofstream(bin + "/" + name) << "#!/bin/sh\necho run >> " << dirOf(session) << "/i3-runs\nexit 1\n";
+    fs::permissions(bin + "/" + name, kExecutable);
+  }
   const char* path = std::getenv("PATH");
   return bin + ":" + (path ? path : "");
 }
@@ -53,17 +60,23 @@ Window dropDown(Session& i3) {
 // A key binding as i3 runs it: i3 itself executes the command, through
 // `exec` sent over its socket, so the tool gets the environment i3 gives its
 // programs. Here the `i3` on PATH fails: the launch (seven connections) and
-// the toggles work only through I3SOCK.
-TEST(Binding, RunsFromI3sockAsI3ExecutesThem) {
-  Session i3;
+// the toggles work only through I3SOCK. On sway the run goes without the
+// I3SOCK that sway sets too: only its SWAYSOCK leads to sway.
+class Binding : public OnEither {};
+
+TEST_P(Binding, RunsFromI3sockAsI3ExecutesThem) {
+  Session i3(screen());
   const std::string dir = dirOf(i3);
-  // The script records the I3SOCK it was given, then runs the tool and
-  // records how it ended.
+  // The script records the I3SOCK and SWAYSOCK it was given, then runs the
+  // tool and records how it ended.
   std::ofstream(dir + "/binding") << "#!/bin/sh\nprintf '%s' \"$I3SOCK\" > " << dir << "/i3sock\n"
-                                  << "PATH='" << pathWithFailingI3(i3) << "' " << I3SWOOP_BINARY << " -- xterm 2> " << dir << "/err\n"
+                                  << "printf '%s' \"$SWAYSOCK\" > " << dir << "/swaysock\n"
+                                  << "PATH='" << pathWithFailingI3(i3) << "' "
+                                  << (i3.wm() == WM::Sway ? "env -u I3SOCK " : "") << i3.binary() << " -- xterm 2> "
+                                  << dir << "/err\n"
                                   << "echo $? > " << dir << "/status.tmp\nmv " << dir << "/status.tmp " << dir
                                   << "/status\n";
-  fs::permissions(dir + "/binding", fs::perms::owner_all);
+  fs::permissions(dir + "/binding", kExecutable);
 
   for (bool shownAfter : {true, false, true}) {
     SCOPED_TRACE(shownAfter ? "shown" : "hidden");
@@ -73,15 +86,20 @@ TEST(Binding, RunsFromI3sockAsI3ExecutesThem) {
     EXPECT_EQ(readFile(dir + "/status"), "0\n") << readFile(dir + "/err");
     EXPECT_EQ(readFile(dir + "/err"), "");
     const Window w = dropDown(i3);
-    EXPECT_TRUE(w.inScratchpad());
+    EXPECT_TRUE(i3.inScratchpad(w));
     EXPECT_EQ(w.shown(), shownAfter);
     EXPECT_EQ(ofClass(i3.windows(), "XTerm").size(), 1u);
   }
-  // What i3 sets is what bindingEnv() gives the rest of the suite.
+  // What i3 or sway sets is what bindingEnv() gives the rest of the suite.
   EXPECT_EQ(readFile(dir + "/i3sock"), i3.socketPath());
   EXPECT_EQ(std::ranges::count(i3.bindingEnv(), "I3SOCK=" + i3.socketPath()), 1);
-  EXPECT_EQ(i3Runs(i3), 0) << "the tool asked `i3 --get-socketpath`";
+  EXPECT_EQ(readFile(dir + "/swaysock"), i3.wm() == WM::Sway ? i3.socketPath() : "");
+  EXPECT_EQ(std::ranges::count(i3.bindingEnv(), "SWAYSOCK=" + i3.socketPath()), i3.wm() == WM::Sway ? 1 : 0);
+  EXPECT_EQ(i3Runs(i3), 0) << "the tool asked `i3 --get-socketpath` or `sway --get-socketpath`";
 }
+
+INSTANTIATE_TEST_SUITE_P(RealI3, Binding, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, Binding, testing::Values(WM::Sway), wmName);
 
 // The nested-i3 caveat, as with i3-msg: I3SOCK wins over DISPLAY, so a run
 // from one i3's session reaches that i3 even with DISPLAY naming another.

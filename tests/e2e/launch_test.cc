@@ -60,7 +60,7 @@ std::vector<Placement> onSway(const std::vector<Terminal>& terminals) {
   std::vector<Placement> out;
   for (const Terminal& terminal : terminals) {
     for (Placement c : kPlacements) {
-      c.screen = onSway(c.screen);
+      c.screen = on(WM::Sway, c.screen);
       c.terminal = terminal;
       out.push_back(c);
     }

@@ -61,9 +61,7 @@ class Monitors : public testing::TestWithParam<Edge> {};
 
 TEST_P(Monitors, TheDropDownDocksOnTheMonitorItIsShownOn) {
   const Edge& c = GetParam();
-  Screen screen = kTwoMonitors;
-  screen.wm = c.wm;
-  Session i3(screen);
+  Session i3(on(c.wm, kTwoMonitors));
   std::vector<std::string> args = c.options;
   args.push_back("--");
   args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());

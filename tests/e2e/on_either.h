@@ -16,10 +16,7 @@ namespace e2e {
 // A fixture whose parameter is the window manager alone.
 class OnEither : public testing::TestWithParam<WM> {
  protected:
-  Screen screen(Screen s = {}) const {
-    s.wm = GetParam();
-    return s;
-  }
+  Screen screen() const { return on(GetParam()); }
 };
 
 inline void PrintTo(WM wm, std::ostream* out) { *out << nameOf(wm); }

@@ -180,8 +180,8 @@ std::ostream& operator<<(std::ostream& out, const SwoopOutcome& run) {
   return out << "\n--- stdout ---\n" << run.out << "\n--- stderr ---\n" << run.err;
 }
 
-Screen onSway(Screen screen) {
-  screen.wm = WM::Sway;
+Screen on(WM wm, Screen screen) {
+  screen.wm = wm;
   return screen;
 }
 
@@ -256,11 +256,7 @@ void Session::upSway(const Screen& screen) {
   user_ = swayUser();
   giveTo(user_, dir_);
   giveTo(user_, dir_ + "/runtime");
-  if (user_) {
-    binary_ = dir_ + "/i3swoop";
-    std::filesystem::copy_file(I3SWOOP_BINARY, binary_);
-    giveTo(user_, binary_);
-  }
+  binary_ = reachable(I3SWOOP_BINARY);
 
   const auto [outputs, count] = swayOutputs(screen);
   std::ofstream config(dir_ + "/config");
@@ -335,6 +331,14 @@ Env Session::asUser(Env env) const {
     env = envWith(env, name, value);
   }
   return env;
+}
+
+std::string Session::reachable(const std::string& file) const {
+  if (!user_) return file;
+  const std::string copy = path(std::filesystem::path(file).filename());
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  giveTo(user_, copy);
+  return copy;
 }
 
 pid_t Session::start(Spawn spawn) const {

@@ -31,8 +31,8 @@ struct Screen {
   WM wm = WM::I3;
 };
 
-// The same screen under sway.
-Screen onSway(Screen screen);
+// The screen under `wm`.
+Screen on(WM wm, Screen screen = {});
 // The name of a test case run on `wm`, for gtest's parameter names.
 std::string nameOf(WM wm);
 
@@ -59,8 +59,7 @@ class Session {
   // The X display: Xvfb's, or on sway its Xwayland's.
   const std::string& display() const { return display_; }
   std::string socketPath() const { return dir_ + "/ipc.sock"; }
-  // The tool this session runs: the built one, or a copy the test user can
-  // reach when the suite runs as root (the clone may lie under /root).
+  // The tool this session runs: the built one, reachable().
   const std::string& binary() const { return binary_; }
 
   // The environment a key binding gives the tool: the caller's, with DISPLAY
@@ -74,6 +73,10 @@ class Session {
 
   // Starts a program for the test, as this session's user (see Spawn::user).
   pid_t start(Spawn spawn) const;
+  // `file`, or a copy of it in the session's folder where this session's
+  // user can read it when that is another user (the clone may lie under
+  // /root).
+  std::string reachable(const std::string& file) const;
 
   // A file name in the session's folder, for what the programs that a test
   // starts leave behind.

@@ -49,7 +49,7 @@ class Toggle : public testing::TestWithParam<Toggled> {};
 
 TEST_P(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
   const Toggled& c = GetParam();
-  Session i3(Screen{.fakeOutputs = "", .wm = c.wm});
+  Session i3(on(c.wm));
   std::vector<std::string> args = {"-p", c.edge, "-H", "0.4", "--"};
   args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
   SwoopOutcome run = i3.swoop(args);
@@ -184,7 +184,7 @@ class MarkSuffix : public testing::TestWithParam<Suffix> {};
 TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
   const Suffix& c = GetParam();
   const std::string mark = "i3swoop" + c.suffix;
-  Session i3(Screen{.fakeOutputs = "", .wm = c.wm});
+  Session i3(on(c.wm));
   i3.openXterm("Bystander");
   if (!c.bystanderMark.empty()) i3.i3msg({"[class=\"Bystander\"] mark " + i3Quoted(c.bystanderMark)});
   const Window bystander = ofClass(i3.windows(), "Bystander").at(0);

@@ -153,7 +153,7 @@ const Desktop kI3{
 // the same there but a restart, which sway does not have. Fewer steps for
 // CI: a step takes longer on sway.
 const Desktop kSway{
-    .screen = onSway(kTwoOutputs),
+    .screen = on(WM::Sway, kTwoOutputs),
     .outputs = {{"HEADLESS-1", kFirst}, {"HEADLESS-2", kSecond}},
     .dropDowns = {onFoot(kTop), kRight},
     .kinds = without(Restart),
