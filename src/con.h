@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialect.h"
 #include "ipc/socket.h"
 #include "ipc/workspaces.h"
 #include "position.h"
@@ -25,9 +26,9 @@ struct con {
   void toggleSwoop(const Settings& settings);
 
   // Sizes the marked window to the settings' ratio of the focused workspace,
-  // docks it at their pos, moves it to the scratchpad and shows it. `onSway`:
-  // the window is sway's, which ends a list of commands at a line end.
-  Dock position(const Settings& settings, bool onSway = false);
+  // docks it at their pos, moves it to the scratchpad and shows it, in
+  // commands of `dialect`.
+  Dock position(const Settings& settings, Dialect dialect = Dialect::I3);
 
   // For a short while after the placement, docks the window `windowId` again
   // whenever it has strayed from `dock` while it stands shown there: some

@@ -39,8 +39,8 @@ void sendUntilAccepted(ipc::IPCSocket& socket, const std::string& command) {
 // focused window, and a "scratchpad show" without the criterion hides
 // whatever drop-down stands shown), and resizes a tiled window as a tile,
 // with no refusal to resend on: there the window is floated first.
-std::string placementCommand(const std::string& criterion, const ipc::Rect& dock, bool onSway) {
-  if (onSway) {
+std::string placementCommand(const std::string& criterion, const ipc::Rect& dock, Dialect dialect) {
+  if (dialect == Dialect::Sway) {
     return criterion + ", floating enable, " + resizeAndMove(dock, ", ") + ", move scratchpad, scratchpad show";
   }
   return criterion + ", \n\t\t\t" + resizeAndMove(dock, ",\n\t\t\t") + ",\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show";
@@ -57,13 +57,13 @@ ipc::Workspace con::getCurrentWorkspace() {
   return {};
 }
 
-Dock con::position(const Settings& settings, bool onSway) {
+Dock con::position(const Settings& settings, Dialect dialect) {
   ipc::Workspace workspace = getCurrentWorkspace();
   auto dock = dockRect(workspace.Rect, settings);
   if (!dock) fatalStop("unsupported position");
 
-  std::string criterion = markCriterion(markName(settings.mark));
-  sendUntilAccepted(*socket, placementCommand(criterion, *dock, onSway));
+  std::string criterion = markCriterion(markName(settings.mark), dialect);
+  sendUntilAccepted(*socket, placementCommand(criterion, *dock, dialect));
 
   // Terminals round their size down to whole cells, but some windows insist
   // on a minimum and come out taller than asked: take one step off those.

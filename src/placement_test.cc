@@ -83,14 +83,14 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, bool onSway = false) {
+  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, Dialect dialect = Dialect::I3) {
     Settings settings;
     settings.pos = pos;
     settings.mark = mark;
     settings.ratio = ratio;
     settings.width = width;
     settings.cmds = {"xterm"};
-    con{socket.get()}.position(settings, onSway);
+    con{socket.get()}.position(settings, dialect);
   }
 
   std::vector<int32_t> types() const {
@@ -277,7 +277,7 @@ TEST(Placement, OnSwayTheCommandsStayOnOneLineAndTheTitleBarCounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PlacementRun run({.treeReply = swayTreeWith(c.contentHeight, c.titleHeight)});
-    run.position("", TOP, 0.25, 1, true);
+    run.position("", TOP, 0.25, 1, Dialect::Sway);
     ASSERT_FALSE(run.commands().empty());
     EXPECT_EQ(run.commands()[0],
               "[con_mark=\"^i3swoop$\"], floating enable, resize set 800 px 150 px, "

@@ -131,14 +131,25 @@ const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name)
   return first;
 }
 
+// A mark that the window manager cannot name exactly would make every press
+// another launch, and a command that holds it could say more than the mark.
+void mustName(const std::string& mark, Dialect dialect) {
+  if (!canName(mark, dialect)) {
+    fatalStop("sway cannot name the mark " + quote(mark) + ": it holds a double quote or a line end, or ends in a backslash");
+  }
+}
+
 // Makes `window` the drop-down: marks it, ends `turn` (another launch may
 // listen from then on) and places it. Where it was docked.
 Dock takeWindow(con& target, const ipc::I3Node& window, const Settings& settings, Turn& turn) {
-  std::string command = "[con_id=" + std::to_string(window.ID) + "], mark " + i3Quote(markName(settings.mark));
+  const Dialect dialect = dialectOf(window);
+  const std::string mark = markName(settings.mark);
+  mustName(mark, dialect);
+  std::string command = "[con_id=" + std::to_string(window.ID) + "], mark " + quoteFor(mark, dialect);
   // i3's verdict is not looked at: the placement finds out whether the mark holds.
   if (auto error = ipc::Command(*target.socket, command).error) fatalStop(error->text);
   turn.end();
-  return target.position(settings, !window.Shell.empty());
+  return target.position(settings, dialect);
 }
 
 // The window a launch takes: the first that i3 reports as new, from any
@@ -206,7 +217,9 @@ void con::toggleSwoop(const Settings& settings) {
   if (!tree) fatalStop(tree.error().text);
   if (const ipc::I3Node* window = (*tree)->FindMarked(mark)) {
     // i3 hides the window when it is shown and shows it when hidden.
-    std::string command = markCriterion(mark) + ", scratchpad show";
+    const Dialect dialect = dialectOf(*window);
+    mustName(mark, dialect);
+    std::string command = markCriterion(mark, dialect) + ", scratchpad show";
     if (auto dock = redock(**tree, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
     // With -a every press starts a watcher, also one that finds the window
     // shown and so hides it: the watcher may hide it in the meantime (the

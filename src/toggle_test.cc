@@ -431,6 +431,35 @@ TEST(ToggleShow, OnSwayAWindowNotOfTheDocksSizeIsDockedAgain) {
   }
 }
 
+// The press on sway names the mark as sway reads it, and stops at a mark that
+// sway cannot name.
+TEST(ToggleShow, OnSwayTheCriterionIsSways) {
+  const struct {
+    const char* name;
+    std::string suffix;
+    std::string show;  // empty: the run stops
+  } cases[] = {
+      {"regex characters", "c++", R"([con_mark="^i3swoopc\+\+$"], scratchpad show)"},
+      {"a backslash", R"(a\b)", R"([con_mark="^i3swoopa\\b$"], scratchpad show)"},
+      {"a trailing backslash", R"(a\)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DesktopWindow window{.marks = {"i3swoop" + c.suffix}, .workspace = "1", .width = 1280, .height = 200,
+                               .sway = true};
+    Session session({.beforeJson = desktopJson(window, "1")});
+    session.start({"-m", c.suffix, "--", session.program()});
+    if (c.show.empty()) {
+      EXPECT_EQ(session.finish(), 2);
+      EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark"));
+      EXPECT_THAT(session.commands(), ::testing::IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(c.show));
+  }
+}
+
 // -W: the dock along the edge is the same one that the launch gives; a
 // window standing at the full-length corner does not stand docked.
 TEST(ToggleShow, DocksAgainAtTheCentredDockOfTheWidth) {
@@ -563,6 +592,44 @@ TEST(ToggleLaunch, OnlySwayMayRefuseTheOutputSubscription) {
     size_t versions = 0;
     for (const auto& r : session.fake.requests()) versions += r.type == ipc::I3GetVersion;
     EXPECT_EQ(versions, 1u);
+  }
+}
+
+// On sway the commands name the mark in sway's way: the window says it is
+// sway's. A suffix sway cannot name exactly stops the run before any mark.
+TEST(ToggleLaunch, OnSwayTheMarkIsNamedAsSwayReadsIt) {
+  std::string event = testing_i3::xtermWindowEvent("new", kNewId);
+  event.replace(event.find(R"("container":{)"), 13, R"("container":{"shell":"xdg_shell",)");
+  const struct {
+    const char* name;
+    std::string suffix;
+    std::string mark;       // the mark command; empty: none, the run stops
+    std::string criterion;  // of the placement
+  } cases[] = {
+      {"regex characters", "c++", R"([con_id=94131184653536], mark "i3swoopc++")", R"([con_mark="^i3swoopc\+\+$"])"},
+      {"a backslash and a comma", R"(a\b, kill)", R"([con_id=94131184653536], mark "i3swoopa\b, kill")",
+       R"([con_mark="^i3swoopa\\b, kill$"])"},
+      {"a double quote", R"(x", kill)", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session({.after = {{.id = kNewId, .marks = {"i3swoop" + c.suffix}, .height = 200, .floating = true,
+                                .width = 1280}}});
+    session.start({"-m", c.suffix, "--", session.program()});
+    ASSERT_TRUE(session.launched());
+    session.fake.send(session.windowConnection(), ipc::encodeFrame(kWindowEventFrame, event));
+    if (c.mark.empty()) {
+      EXPECT_EQ(session.finish(), 2);
+      EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark \"i3swoopx\\\", kill\""));
+      EXPECT_THAT(session.commands(), ::testing::IsEmpty());
+      continue;
+    }
+    ASSERT_TRUE(session.marked());
+    EXPECT_EQ(session.finish(), 0);
+    ASSERT_GE(session.commands().size(), 2u);
+    EXPECT_EQ(session.commands()[0], c.mark);
+    EXPECT_EQ(session.commands()[1], c.criterion + ", floating enable, resize set 1280 px 200 px, "
+                                                   "move absolute position 0px 0px, move scratchpad, scratchpad show");
   }
 }
 

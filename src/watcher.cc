@@ -10,6 +10,7 @@
 #include "ipc/events.h"
 #include "ipc/socket.h"
 #include "ipc/subscribe.h"
+#include "ipc/version.h"
 #include "process.h"
 #include "stop.h"
 #include "turns.h"
@@ -86,12 +87,17 @@ bool mayMatter(const ipc::Event& event) {
 // (Lost), restarting or not.
 Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
   if (!ipc::subscribeNamed(events, R"(["window","workspace","shutdown"])")) return Step::Lost;
+  // sway has no restart in place, and sends no shutdown event when it exits:
+  // there the end of the stream is the end of the work.
+  auto version = ipc::GetVersion(requests);
+  if (!version) return Step::Lost;
+  const Step streamEnded = ipc::IsSway(*version) ? Step::Done : Step::Lost;
   // The focus may have moved on between the press and the subscription.
   if (Step step = settle(requests, markName); step != Step::Watching) return step;
   for (;;) {
     auto message = events.recv();
     if (!message) {
-      if (message.error().kind == ErrorKind::EndOfStream) return Step::Lost;
+      if (message.error().kind == ErrorKind::EndOfStream) return streamEnded;
       continue;  // a bad frame: skipped, as the event listener does
     }
     if (!message->IsEvent) continue;

@@ -165,9 +165,13 @@ struct FakeWatch {
   std::atomic<bool> ended{false};
   std::function<std::string()> tree;
 
-  explicit FakeWatch(std::function<std::string()> tree) : tree(std::move(tree)) {
-    fake.onRequest([this](const testing_i3::Request& r) -> std::optional<std::string> {
+  // `sway`: the fake says it is sway when asked its version.
+  explicit FakeWatch(std::function<std::string()> tree, bool sway = false) : tree(std::move(tree)) {
+    fake.onRequest([this, sway](const testing_i3::Request& r) -> std::optional<std::string> {
       if (r.type == ipc::I3GetTree) return ipc::encodeFrame(r.type, this->tree());
+      if (r.type == ipc::I3GetVersion && sway) {
+        return ipc::encodeFrame(r.type, R"({"human_readable":"1.7","variant":"sway","major":1,"minor":7})");
+      }
       return testing_i3::FakeI3::cannedReply(r);
     });
     std::thread([this] {
@@ -198,10 +202,10 @@ TEST(Watcher, HidesAtOnceWhenTheFocusLeftBeforeItSubscribed) {
 // watcher goes by where the focus is, and an "exit" ends it at once.
 TEST(Watcher, GoesByTheFocusNotByTheEventAndEndsWhenI3Exits) {
   FakeWatch w([] { return desktopJson(21, "1"); });
-  ASSERT_TRUE(w.fake.waitForRequests(2, 10s));
+  ASSERT_TRUE(w.fake.waitForRequests(3, 10s));  // the subscription, the version, the first look
   w.event(ipc::I3WorkspaceEvent, R"({"change":"focus","current":{"id":3,"name":"1"},"old":{"id":3,"name":"1"}})");
   w.event(ipc::I3WindowEvent, R"({"change":"focus","container":{"id":21}})");
-  ASSERT_TRUE(w.fake.waitForRequests(4, 10s)) << "no look at the tree after the events";
+  ASSERT_TRUE(w.fake.waitForRequests(5, 10s)) << "no look at the tree after the events";
   w.event(ipc::I3ShutdownEvent, R"({"change":"exit"})");
   ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 2s)) << "still watching after i3 exited";
   EXPECT_EQ(w.commands(), std::vector<std::string>{});
@@ -212,7 +216,7 @@ TEST(Watcher, GoesByTheFocusNotByTheEventAndEndsWhenI3Exits) {
 TEST(Watcher, ComesBackAfterARestartAndLooksAgain) {
   std::atomic<int> focused{21};
   FakeWatch w([&] { return desktopJson(focused, "1"); });
-  ASSERT_TRUE(w.fake.waitForRequests(2, 10s));
+  ASSERT_TRUE(w.fake.waitForRequests(3, 10s));
   w.event(ipc::I3ShutdownEvent, R"({"change":"restart"})");
   focused = 10;
   w.fake.closeConnection(0);
@@ -220,6 +224,18 @@ TEST(Watcher, ComesBackAfterARestartAndLooksAgain) {
   ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 10s));
   EXPECT_EQ(w.fake.connections(), 4);
   EXPECT_EQ(w.commands(), std::vector<std::string>{"[con_id=21] move scratchpad"});
+}
+
+// sway has no restart in place and says nothing when it exits: the end of
+// the stream ends the watcher at once, with no try to reconnect.
+TEST(Watcher, OnSwayEndsWithTheStream) {
+  FakeWatch w([] { return desktopJson(21, "1"); }, true);
+  ASSERT_TRUE(w.fake.waitForRequests(3, 10s));
+  w.fake.closeConnection(0);
+  w.fake.closeConnection(1);
+  ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 2s)) << "still watching after sway ended";
+  EXPECT_EQ(w.fake.connections(), 2) << "it reconnected to a sway that exited";
+  EXPECT_EQ(w.commands(), std::vector<std::string>{});
 }
 
 }  // namespace

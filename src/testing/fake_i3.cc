@@ -68,6 +68,10 @@ void writeFile(const std::string& path, std::string_view content, mode_t mode) {
   if (::rename(tmp.c_str(), path.c_str()) != 0) die("rename " + tmp);
 }
 
+// i3 4.22's own answer; sway's adds "variant":"sway".
+constexpr std::string_view kVersion =
+    R"j({"major":4,"minor":22,"patch":0,"human_readable":"4.22 (2023-01-02)","loaded_config_file_name":"/dev/null"})j";
+
 constexpr std::string_view kTree =
     R"({"id":1,"type":"root","name":"root","rect":{"x":0,"y":0,"width":1280,"height":800},)"
     R"("marks":[],"focus":[2],"floating_nodes":[],"nodes":[)"
@@ -211,6 +215,7 @@ std::optional<std::string> FakeI3::cannedReply(const Request& request) {
     case ipc::I3GetWorkspaces: return ipc::encodeFrame(ipc::I3GetWorkspaces, kWorkspaces);
     case ipc::I3Subscribe: return ipc::encodeFrame(ipc::I3Subscribe, R"({"success":true})");
     case ipc::I3GetTree: return ipc::encodeFrame(ipc::I3GetTree, kTree);
+    case ipc::I3GetVersion: return ipc::encodeFrame(ipc::I3GetVersion, kVersion);
     default: return std::nullopt;
   }
 }

@@ -93,8 +93,8 @@ class FakeI3 {
   // Plain answers of a calm i3 by request type: a command gets
   // [{"success":true}], the workspace list one focused 1280x800 workspace at
   // 0,0, a subscription {"success":true}, the tree a root with one output and
-  // one workspace and no windows. Other types are never answered (as i3 does
-  // with types it does not know).
+  // one workspace and no windows, the version i3 4.22's. Other types are
+  // never answered (as i3 does with types it does not know).
   static std::optional<std::string> cannedReply(const Request& request);
 
   // Every well-framed request so far, in arrival order; in the parent of a

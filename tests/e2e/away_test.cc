@@ -169,23 +169,26 @@ TEST(RealI3Away, TheWatcherGoesOnAcrossARestartOfI3) {
   expectHiddenAndNoWatcher(i3, "focusing another window after the restart");
 }
 
-// i3 only: sway 1.7 exits without a shutdown event, and a watcher there
-// waits out the bound of a restart in place.
-TEST(RealI3Away, TheWatcherEndsWithI3) {
+TEST_P(Away, TheWatcherEndsWithI3) {
   struct Case {
     const char* what;
     std::function<void(Session&)> stop;
     std::chrono::milliseconds bound;
   };
   const Case cases[] = {
-      // i3 says it exits: the watcher goes at once.
-      {"i3 exits", [](Session& i3) { start(Spawn{.argv = {"i3-msg", "-s", i3.socketPath(), "exit"}}); }, kHideBound},
+      // i3 says it exits (sway closes its socket, and cannot restart): the
+      // watcher goes at once.
+      {"i3 exits",
+       [](Session& i3) {
+         i3.start(Spawn{.argv = {i3.wm() == WM::I3 ? "i3-msg" : "swaymsg", "-s", i3.socketPath(), "exit"}});
+       },
+       kHideBound},
       // Nothing said: the watcher waits for a restart that never comes, 10 s.
       {"i3 killed", [](Session& i3) { i3.killI3(SIGKILL); }, 12s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Session i3;
+    Session i3(screen());
     ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
     c.stop(i3);
     EXPECT_TRUE(eventually([&] { return watchers(i3).empty(); }, c.bound)) << "the watcher outlived i3";

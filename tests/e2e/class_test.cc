@@ -124,6 +124,25 @@ TEST_P(Class, ALaunchTakesOnlyItsNameWhileOtherWindowsOpen) {
   }
 }
 
+// A key held down: the presses after the take come a few ms apart, and the
+// drop-down is shown again docked.
+TEST_P(Class, QuickPressesAfterTheTakeShowItDocked) {
+  const Named& c = GetParam();
+  Session i3(on(c.wm));
+  openByHand(i3, command("dropdown"), "dropdown");
+  openByHand(i3, command(""), c.terminal.argv[0]);
+  std::vector<std::string> args = {"-c", "dropdown", "--"};
+  args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
+  for (int press = 0; press < 3; ++press) {
+    const SwoopOutcome run = i3.swoop(args);
+    ASSERT_EQ(run.exitStatus, 0) << run;
+  }
+  auto taken = withMark(i3.windows(), "i3swoop");
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_TRUE(taken[0].shown());
+  EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
+}
+
 INSTANTIATE_TEST_SUITE_P(RealI3, Class, testing::ValuesIn(kNamed),
                          [](const auto& info) { return std::string(info.param.terminal.name); });
 INSTANTIATE_TEST_SUITE_P(Sway, Class, testing::ValuesIn(kSwayNamed),

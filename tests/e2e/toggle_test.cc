@@ -224,10 +224,43 @@ TEST_P(MarkSuffix, MarksExactlyAndTouchesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(RealI3, MarkSuffix, testing::ValuesIn(kSuffixes),
                          [](const auto& info) { return std::string(info.param.name); });
-// On sway only the suffix that needs no escape: sway takes a quoted value
-// as it stands, backslashes included, where i3 reads them as escapes.
-const Suffix kSwaySuffixes[] = {kSuffixes[1]};
+// sway cannot name a mark that holds a double quote (see UnnamableSuffix):
+// on sway the cases without one.
+const Suffix kSwaySuffixes[] = {kSuffixes[1], kSuffixes[2], kSuffixes[3]};
 INSTANTIATE_TEST_SUITE_P(Sway, MarkSuffix, testing::ValuesIn(onSway(kSwaySuffixes)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// sway's parser takes a quoted value as it stands: a double quote or a line
+// end cannot stand in one, nor a backslash at its end. A launch with such a
+// suffix stops before it marks the window, which is left as sway put it.
+struct Unnamable {
+  const char* name;
+  std::string suffix;
+};
+
+const Unnamable kUnnamable[] = {
+    {"double_quote", "x\"y"},
+    {"line_end", "a\nb"},
+    {"trailing_backslash", "c\\"},
+};
+
+void PrintTo(const Unnamable& c, std::ostream* out) { *out << c.name; }
+
+class UnnamableSuffix : public testing::TestWithParam<Unnamable> {};
+
+TEST_P(UnnamableSuffix, StopsTheLaunchBeforeTheMark) {
+  Session i3(on(WM::Sway));
+  const SwoopOutcome run = i3.swoop({"-m", GetParam().suffix, "--", "xterm"});
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  EXPECT_TRUE(run.err.starts_with("panic: sway cannot name the mark ")) << run;
+  EXPECT_EQ(i3.marks(), std::vector<std::string>{});
+  for (const Window& w : i3.windows()) {
+    EXPECT_FALSE(i3.inScratchpad(w)) << "window " << w.id;
+    EXPECT_EQ(w.floating, "auto_off") << "window " << w.id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, UnnamableSuffix, testing::ValuesIn(kUnnamable),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
