@@ -127,6 +127,10 @@ struct Desktop {
   // Whether a hand resize keeps the window's centre rather than its top-left
   // corner.
   bool resizeKeepsCentre;
+  // Whether a window hidden right after its placement keeps the dock's size.
+  // sway may give it the size its program answered to its first, tiled one:
+  // then only the press that shows it again docks it (and is checked).
+  bool hiddenKeepsItsSize;
 };
 
 // Workspaces 1 and 3 on the first output, 2 and 4 on the second, smaller one.
@@ -144,6 +148,7 @@ const Desktop kI3{
     .ciSteps = 500,
     .moveTo = "move position",
     .resizeKeepsCentre = false,
+    .hiddenKeepsItsSize = true,
 };
 
 // The same desktop on sway, with its own names for the outputs. The top
@@ -163,6 +168,7 @@ const Desktop kSway{
     // workspace.
     .moveTo = "move absolute position",
     .resizeKeepsCentre = true,
+    .hiddenKeepsItsSize = false,
 };
 
 // What the walk expects of one drop-down.
@@ -319,7 +325,11 @@ class Walk {
       log_ << "; " << dd.name << (presses > 1 ? " x" + std::to_string(presses) : "") << ": "
            << (!model_[d].exists ? "launched, " : "") << (outcome.shownOn.empty() ? "hidden" : "shown");
       model_[d] = outcome;
-      if (marked.size() == 1 && !outcome.shownOn.empty()) expectPlaced(dd, outcome, marked[0], output);
+      // A launch's window may be hidden already: the other drop-down, shown
+      // by a press that came with it, took the focus and its watcher hid it.
+      if (marked.size() == 1 && !outcome.shownOn.empty() && (desk_.hiddenKeepsItsSize || marked[0].shown())) {
+        expectPlaced(dd, outcome, marked[0], output);
+      }
     }
     // The other drop-down takes the focus when a press shows it.
     const auto others = static_cast<size_t>(std::count(who.begin(), who.end(), 1 - kWatched));
@@ -404,7 +414,7 @@ class Walk {
   void expectPlaced(const DropDown& d, const Expected& e, const Window& w, int output) {
     const Rect& dock = d.dock[output];
     if (!e.handSize) {
-      EXPECT_TRUE(nearDock(w.rect, dock)) << d.name << " " << w.rect << ", the dock " << dock;
+      EXPECT_TRUE(nearDock(w.rect, dock)) << d.name << " " << w.rect << " on " << w.workspace << ", the dock " << dock;
       return;
     }
     EXPECT_EQ(w.rect, (Rect{dock.x, dock.y, e.handSize->width, e.handSize->height}))
