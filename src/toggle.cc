@@ -18,6 +18,7 @@
 #include "ipc/command.h"
 #include "ipc/subscribe.h"
 #include "ipc/tree.h"
+#include "ipc/version.h"
 #include "mark.h"
 #include "process.h"
 #include "quote.h"
@@ -51,7 +52,7 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
 // shown on another monitor, that is off its edge or off the monitor
 // altogether. So when the press will show the window somewhere it does not
 // stand docked, the dock for the focused workspace comes with it.
-std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
+std::optional<Dock> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
   // The cheap tests first: only then is the tree walked for the focus.
   const ipc::I3Node* there = ipc::workspaceOf(window);
   if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
@@ -68,7 +69,7 @@ std::optional<ipc::Rect> redock(ipc::I3Node& root, const ipc::I3Node& window, co
                                            now.Height <= here->Rect.Height
                                      : standsDocked(now, *dock);
   if (docked) return std::nullopt;
-  return dock;
+  return Dock{here->Name, *dock};
 }
 
 // Room for the window events that wait unread. A run of events that the
@@ -203,6 +204,35 @@ void watchIfAsked(const Settings& settings, const std::string& socketPath, const
   if (auto started = startWatcher(socketPath, mark); !started) logLine("ERROR " + started.error().text);
 }
 
+// i3 hides the window when it is shown and shows it when hidden.
+void showOrHide(con& target, ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings, Turn& markTurn) {
+  const std::string mark = markName(settings.mark);
+  const Dialect dialect = dialectOf(window);
+  mustName(mark, dialect);
+  std::string command = markCriterion(mark, dialect) + ", scratchpad show";
+  const std::optional<Dock> dock = redock(root, window, settings);
+  if (dock) command += ", " + resizeAndMove(dock->rect, ", ");
+  // With -a every press starts a watcher, also one that finds the window
+  // shown and so hides it: the watcher may hide it in the meantime (the
+  // focus went elsewhere), and then this press shows it again. On i3 the
+  // watcher starts while i3 toggles the window, off the press's path: i3 has
+  // the command before the watcher can even connect, and takes its clients'
+  // requests in the order they come, so the watcher's first look finds the
+  // window as the press left it, and one that finds it hidden ends. sway
+  // takes its clients' requests in no set order: there the watcher starts
+  // once sway has answered.
+  const std::function<void()> watch = [&] { watchIfAsked(settings, target.socket->path, mark); };
+  const bool onSway = dialect == Dialect::Sway;
+  if (!ipc::Command(*target.socket, command, onSway ? nullptr : watch).success) logLine("ERROR " + command);
+  if (!onSway) return;
+  watch();
+  // A program may answer sway's new size with its old one, late: the window
+  // docked again is watched as a launch's is, holding no turn.
+  if (!dock) return;
+  markTurn.end();
+  target.keepDocked(window.ID, *dock);
+}
+
 }  // namespace
 
 void con::toggleSwoop(const Settings& settings) {
@@ -216,20 +246,7 @@ void con::toggleSwoop(const Settings& settings) {
   auto tree = ipc::GetTree(*socket);
   if (!tree) fatalStop(tree.error().text);
   if (const ipc::I3Node* window = (*tree)->FindMarked(mark)) {
-    // i3 hides the window when it is shown and shows it when hidden.
-    const Dialect dialect = dialectOf(*window);
-    mustName(mark, dialect);
-    std::string command = markCriterion(mark, dialect) + ", scratchpad show";
-    if (auto dock = redock(**tree, *window, settings)) command += ", " + resizeAndMove(*dock, ", ");
-    // With -a every press starts a watcher, also one that finds the window
-    // shown and so hides it: the watcher may hide it in the meantime (the
-    // focus went elsewhere), and then this press shows it again. The watcher
-    // starts while i3 toggles the window, off the press's path. i3 has the
-    // command before the watcher can even connect, and takes its clients'
-    // requests in the order they come: the watcher's first look finds the
-    // window as the press left it, and one that finds it hidden ends.
-    auto meanwhile = [&] { watchIfAsked(settings, socket->path, mark); };
-    if (!ipc::Command(*socket, command, meanwhile).success) logLine("ERROR " + command);
+    showOrHide(*this, **tree, *window, settings, *markTurn);
     return;
   }
   if (!settings.windowClass.empty()) {
@@ -241,6 +258,11 @@ void con::toggleSwoop(const Settings& settings) {
     }
   }
 
+  // A mark that sway cannot name is refused before the program starts. Only
+  // such a mark costs the question.
+  if (!canName(mark, Dialect::Sway)) {
+    if (auto version = ipc::GetVersion(*socket); version && ipc::IsSway(*version)) mustName(mark, Dialect::Sway);
+  }
   auto wait = std::make_shared<WindowWait>(nullptr, *this, settings, turns.forLaunch());
   ipc::StartEventListener();
   // From here on every window event waits in the channel until the wait

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -64,7 +65,11 @@ struct Scene {
   // is refused, as sway refuses it.
   std::string versionJson = R"j({"major":4,"minor":22,"patch":0,"human_readable":"4.22 (2023-01-02)"})j";
   bool outputRefused = false;
+  // How long the answer to the show takes.
+  std::chrono::milliseconds showDelay{0};
 };
+
+const std::string kSwayVersion = R"({"human_readable":"1.7","variant":"sway","major":1,"minor":7,"patch":0})";
 
 // The window event "new" of a window of class `windowClass` and instance
 // `instance`.
@@ -87,7 +92,7 @@ class Session {
     writeProgram(program());
     auto trees = std::make_shared<int>(0);
     auto redocked = std::make_shared<bool>(false);
-    fake.onRequest([scene, trees, redocked](const Request& r) -> std::optional<std::string> {
+    fake.onRequest([this, scene, trees, redocked](const Request& r) -> std::optional<std::string> {
       if (r.type == ipc::I3GetTree) {
         bool first = (*trees)++ == 0;
         if (first && !scene.beforeJson.empty()) return ipc::encodeFrame(r.type, scene.beforeJson);
@@ -104,7 +109,11 @@ class Session {
       if (r.type == ipc::I3GetVersion) return ipc::encodeFrame(r.type, scene.versionJson);
       if (r.type != ipc::I3Command) return FakeI3::cannedReply(r);
       if (r.payload.starts_with("[con_id=")) return ipc::encodeFrame(r.type, scene.markReply);
-      if (r.payload.find("resize") == std::string::npos) return ipc::encodeFrame(r.type, scene.showReply);
+      if (r.payload.find("resize") == std::string::npos) {
+        std::this_thread::sleep_for(scene.showDelay);
+        connectionsAtShowReply = fake.connections();
+        return ipc::encodeFrame(r.type, scene.showReply);
+      }
       return ipc::encodeFrame(r.type, kOk);
     });
   }
@@ -190,6 +199,9 @@ class Session {
   }
 
   std::vector<std::string> commands() const { return fake.commands(); }
+
+  // How many connections the fake had had when it answered the show.
+  std::atomic<int> connectionsAtShowReply{-1};
 
   // Sends the "new" event of window `id` (an xterm's, or `event` when
   // given), once, to the `nth` subscribed run, and waits until that run
@@ -460,6 +472,44 @@ TEST(ToggleShow, OnSwayTheCriterionIsSways) {
   }
 }
 
+// With -a on sway the watcher starts once sway has answered the show: sway
+// takes its clients' requests in no set order, and a watcher's first look
+// taken before the show would find the window hidden and end at once.
+TEST(ToggleShow, OnSwayTheWatcherStartsOnceTheShowIsAnswered) {
+  const DesktopWindow window{.marks = {"i3swoop"}, .workspace = "__i3_scratch", .width = 1280, .height = 200,
+                             .sway = true};
+  Session session({.beforeJson = desktopJson(window, "1"), .versionJson = kSwayVersion, .showDelay = 300ms});
+  session.start({"-a", "--", session.program()});
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(session.connectionsAtShowReply, 1) << "a watcher connected before sway answered the show";
+  EXPECT_TRUE(eventually([&] { return session.fake.connections() >= 2; })) << "no watcher after the show";
+  EXPECT_EQ(session.err(), "");
+}
+
+// A program may answer sway's new size with its old one, late: on sway a
+// press that docks the window again watches it as a launch does, and docks
+// it once more by its container. On i3 the press ends with its command.
+TEST(ToggleShow, OnSwayARedockIsWatchedLikeALaunch) {
+  // -p top -H 0.5: 1280x400 at 0,0 on workspace 1, 800x300 at 1280,0 on 2.
+  DesktopWindow shownOnOne{.marks = {"i3swoop"}, .workspace = "1", .width = 1280, .height = 400, .sway = true};
+  DesktopWindow strayOnTwo = shownOnOne;
+  strayOnTwo.workspace = "2";
+  strayOnTwo.x = 1280;
+  strayOnTwo.width = 1280;  // the old width, kept by the program
+  strayOnTwo.height = 300;
+  for (bool sway : {true, false}) {
+    SCOPED_TRACE(sway ? "sway" : "i3");
+    shownOnOne.sway = strayOnTwo.sway = sway;
+    Session session({.beforeJson = desktopJson(shownOnOne, "2"), .strayJson = desktopJson(strayOnTwo, "2")});
+    session.start({"-p", "top", "-H", "0.5", "--", session.program()});
+    EXPECT_EQ(session.finish(), 0);
+    const std::string redock = "resize set 800 px 300 px, move absolute position 1280px 0px";
+    std::vector<std::string> expected = {kDefaultCriterion + ", scratchpad show, " + redock};
+    if (sway) expected.push_back("[con_id=41] " + redock);
+    EXPECT_EQ(session.commands(), expected);
+  }
+}
+
 // -W: the dock along the edge is the same one that the launch gives; a
 // window standing at the full-length corner does not stand docked.
 TEST(ToggleShow, DocksAgainAtTheCentredDockOfTheWidth) {
@@ -568,12 +618,11 @@ TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
 // (only then), it says sway, and the launch goes on without them. The same
 // refusal from i3, or a refusal of any other type, ends the run as ever.
 TEST(ToggleLaunch, OnlySwayMayRefuseTheOutputSubscription) {
-  const std::string sway = R"({"human_readable":"1.7","variant":"sway","major":1,"minor":7,"patch":0})";
   struct Case {
     const char* name;
     std::string version;
     bool placed;
-  } cases[] = {{"sway", sway, true}, {"i3", Scene{}.versionJson, false}};
+  } cases[] = {{"sway", kSwayVersion, true}, {"i3", Scene{}.versionJson, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Session session({.versionJson = c.version, .outputRefused = true});
@@ -630,6 +679,26 @@ TEST(ToggleLaunch, OnSwayTheMarkIsNamedAsSwayReadsIt) {
     EXPECT_EQ(session.commands()[0], c.mark);
     EXPECT_EQ(session.commands()[1], c.criterion + ", floating enable, resize set 1280 px 200 px, "
                                                    "move absolute position 0px 0px, move scratchpad, scratchpad show");
+  }
+}
+
+// A mark that sway cannot name stops a launch on sway before its program
+// starts; i3 names any mark, and asks nothing more for it.
+TEST(ToggleLaunch, OnSwayAMarkItCannotNameStopsTheRunBeforeItsProgram) {
+  for (bool sway : {true, false}) {
+    SCOPED_TRACE(sway ? "sway" : "i3");
+    Session session({.versionJson = sway ? kSwayVersion : Scene{}.versionJson});
+    session.start({"-m", "a\"b", "--", session.program()});
+    if (sway) {
+      EXPECT_EQ(session.finish(), 2);
+      EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark \"i3swoopa\\\"b\""));
+      EXPECT_EQ(session.windowSubscriptions(), 0u);
+      EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "the program was started";
+      continue;
+    }
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 0);
   }
 }
 
