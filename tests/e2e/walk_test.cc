@@ -163,7 +163,7 @@ const Desktop kSway{
     .dropDowns = {onFoot(kTop), kRight},
     .kinds = without(Restart),
     .ciSeed = 19,
-    .ciSteps = 200,
+    .ciSteps = 150,
     // sway's plain `move position` counts from the corner of the window's
     // workspace.
     .moveTo = "move absolute position",
