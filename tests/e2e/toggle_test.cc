@@ -14,6 +14,9 @@
 namespace e2e {
 namespace {
 
+using namespace std::chrono_literals;
+using testing_i3::eventually;
+
 // The one window that bears exactly `mark` (it fails the test otherwise).
 Window only(Session& i3, const std::string& mark) {
   auto marked = withMark(i3.windows(), mark);
@@ -72,6 +75,36 @@ TEST_P(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
       EXPECT_EQ(w.rect, placed.rect);
     }
   }
+}
+
+// A key pressed twice: the second press comes just as the launch has placed
+// the window, and hides it. On sway the program may meanwhile answer its
+// first, tiled size, which then sticks to the hidden window; the press that
+// shows it again must still bring it back docked.
+TEST_P(Toggle, APressJustAfterThePlacementLeavesTheNextShowDocked) {
+  const Toggled& c = GetParam();
+  Session i3(on(c.wm));
+  std::vector<std::string> args = {"-p", c.edge, "-H", "0.4", "--"};
+  args.insert(args.end(), c.terminal.argv.begin(), c.terminal.argv.end());
+  const Session::Started launch = i3.startSwoop(args);
+  ASSERT_TRUE(eventually([&] { return !withMark(i3.windows(), "i3swoop").empty(); }, 10s)) << "never marked";
+  SwoopOutcome second = i3.swoop(args);  // hides it, or finds the launch still placing it and ends
+  ASSERT_EQ(second.exitStatus, 0) << second;
+  SwoopOutcome first = i3.finish(launch);
+  ASSERT_EQ(first.exitStatus, 0) << first;
+  if (!only(i3, "i3swoop").shown()) {
+    SwoopOutcome show = i3.swoop(args);
+    ASSERT_EQ(show.exitStatus, 0) << show;
+  }
+  // -H 0.4 of the 1280x800 workspace at each edge.
+  const std::string edge = c.edge;
+  const Rect dock = edge == "top"      ? Rect{0, 0, 1280, 320}
+                    : edge == "bottom" ? Rect{0, 480, 1280, 320}
+                    : edge == "left"   ? Rect{0, 0, 512, 800}
+                                       : Rect{768, 0, 512, 800};
+  const Window w = only(i3, "i3swoop");
+  EXPECT_TRUE(w.shown());
+  EXPECT_TRUE(nearDock(w.rect, dock)) << w.rect << ", the dock " << dock;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, Toggle, testing::ValuesIn(toggledOn(WM::I3)),
