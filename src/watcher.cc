@@ -83,21 +83,15 @@ bool mayMatter(const ipc::Event& event) {
   return false;
 }
 
-// Watches on one life of i3: until the work is over (Done) or i3 goes away
-// (Lost), restarting or not.
-Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
-  if (!ipc::subscribeNamed(events, R"(["window","workspace","shutdown"])")) return Step::Lost;
-  // sway has no restart in place, and sends no shutdown event when it exits:
-  // there the end of the stream is the end of the work.
-  auto version = ipc::GetVersion(requests);
-  if (!version) return Step::Lost;
-  const Step streamEnded = ipc::IsSway(*version) ? Step::Done : Step::Lost;
+// Follows the events on one life of i3: until the work is over (Done) or
+// i3 goes away (Lost), restarting or not.
+Step followEvents(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
   // The focus may have moved on between the press and the subscription.
   if (Step step = settle(requests, markName); step != Step::Watching) return step;
   for (;;) {
     auto message = events.recv();
     if (!message) {
-      if (message.error().kind == ErrorKind::EndOfStream) return streamEnded;
+      if (message.error().kind == ErrorKind::EndOfStream) return Step::Lost;
       continue;  // a bad frame: skipped, as the event listener does
     }
     if (!message->IsEvent) continue;
@@ -112,6 +106,17 @@ Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_vie
     if (!mayMatter(event)) continue;
     if (Step step = settle(requests, markName); step != Step::Watching) return step;
   }
+}
+
+// Watches on one life of i3, from the subscription on.
+Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
+  if (!ipc::subscribeNamed(events, R"(["window","workspace","shutdown"])")) return Step::Lost;
+  auto version = ipc::GetVersion(requests);
+  if (!version) return Step::Lost;
+  Step step = followEvents(events, requests, markName);
+  // sway has no restart in place, and sends no shutdown event when it exits:
+  // there losing it is the end of the work.
+  return step == Step::Lost && ipc::IsSway(*version) ? Step::Done : step;
 }
 
 // Connects to `path`, trying until i3 answers or the bound has passed.
