@@ -28,7 +28,7 @@ struct con {
   // Sizes the marked window to the settings' ratio of the focused workspace,
   // docks it at their pos, moves it to the scratchpad and shows it, in
   // commands of `dialect`.
-  Dock position(const Settings& settings, Dialect dialect = Dialect::I3);
+  Dock position(const Settings& settings, Dialect dialect);
 
   // For a short while after the placement, docks the window `windowId` again
   // whenever it has strayed from `dock` while it stands shown there: some

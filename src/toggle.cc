@@ -42,7 +42,7 @@ const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
 // sway says nothing of the kind, and its window is the floating container:
 // a floating window of sway's is taken for one.
 bool isScratchpadWindow(const ipc::I3Node& window) {
-  if (!window.Shell.empty()) return window.Type == "floating_con";
+  if (dialectOf(window) == Dialect::Sway) return window.Type == "floating_con";
   const ipc::I3Node* box = window.Type == "floating_con" ? &window : window.Parent;
   return box != nullptr && box->Type == "floating_con" && !box->Scratchpad_State.empty() &&
          box->Scratchpad_State != "none";
@@ -65,9 +65,9 @@ std::optional<Dock> redock(ipc::I3Node& root, const ipc::I3Node& window, const S
   // to whole cells, a few pixels either way. sway may leave a window that
   // was hidden soon after its placement at the size its program first had
   // (the program's late answer to its tiled size): there the size counts too.
-  bool docked = window.Shell.empty() ? now.X == dock->X && now.Y == dock->Y && now.Width <= here->Rect.Width &&
-                                           now.Height <= here->Rect.Height
-                                     : standsDocked(now, *dock);
+  bool docked = dialectOf(window) == Dialect::I3 ? now.X == dock->X && now.Y == dock->Y &&
+                                                       now.Width <= here->Rect.Width && now.Height <= here->Rect.Height
+                                                 : standsDocked(now, *dock);
   if (docked) return std::nullopt;
   return Dock{here->Name, *dock};
 }
