@@ -327,7 +327,13 @@ Env Session::bindingEnv() const {
 
 Env Session::asUser(Env env) const {
   if (!user_) return env;
-  for (const auto& [name, value] : {std::pair{"HOME", user_->home}, {"USER", user_->name}, {"LOGNAME", user_->name}}) {
+  // The account's login shell is nologin, and foot, unlike xterm, starts
+  // whatever SHELL or the account names: the suite's own SHELL may be unset
+  // (CI), so its terminals are given one.
+  for (const auto& [name, value] : {std::pair{"HOME", user_->home},
+                                    {"USER", user_->name},
+                                    {"LOGNAME", user_->name},
+                                    {"SHELL", std::string("/bin/sh")}}) {
     env = envWith(env, name, value);
   }
   return env;
