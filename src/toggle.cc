@@ -48,17 +48,23 @@ bool isScratchpadWindow(const ipc::I3Node& window) {
          box->Scratchpad_State != "none";
 }
 
-// "scratchpad show" puts a window where it last stood, at its old size:
-// shown on another monitor, that is off its edge or off the monitor
-// altogether. So when the press will show the window somewhere it does not
-// stand docked, the dock for the focused workspace comes with it.
-std::optional<Dock> redock(ipc::I3Node& root, const ipc::I3Node& window, const Settings& settings) {
+// The workspace a press shows `window` on: the focused one, when the window
+// is a scratchpad window that stands elsewhere. One that stands there, the
+// press hides.
+const ipc::I3Node* showsOn(ipc::I3Node& root, const ipc::I3Node& window) {
   // The cheap tests first: only then is the tree walked for the focus.
   const ipc::I3Node* there = ipc::workspaceOf(window);
-  if (there == nullptr || !isScratchpadWindow(window)) return std::nullopt;
+  if (there == nullptr || !isScratchpadWindow(window)) return nullptr;
   const ipc::I3Node* here = focusedWorkspace(root);
-  if (here == nullptr || there == here) return std::nullopt;  // shown here: the press hides it
-  auto dock = dockRect(here->Rect, settings);
+  return here == there ? nullptr : here;
+}
+
+// "scratchpad show" puts a window where it last stood, at its old size:
+// shown on another monitor, that is off its edge or off the monitor
+// altogether. So when the window does not stand docked on the workspace
+// `here` that the press shows it on, the dock comes with it.
+std::optional<Dock> redock(const ipc::I3Node& here, const ipc::I3Node& window, const Settings& settings) {
+  auto dock = dockRect(here.Rect, settings);
   if (!dock) return std::nullopt;
   const ipc::Rect now = window.Frame();
   // On i3 only the corner and the bounds count: terminals round their size
@@ -66,10 +72,10 @@ std::optional<Dock> redock(ipc::I3Node& root, const ipc::I3Node& window, const S
   // was hidden soon after its placement at the size its program first had
   // (the program's late answer to its tiled size): there the size counts too.
   bool docked = dialectOf(window) == Dialect::I3 ? now.X == dock->X && now.Y == dock->Y &&
-                                                       now.Width <= here->Rect.Width && now.Height <= here->Rect.Height
+                                                       now.Width <= here.Rect.Width && now.Height <= here.Rect.Height
                                                  : standsDocked(now, *dock);
   if (docked) return std::nullopt;
-  return Dock{here->Name, *dock};
+  return Dock{here.Name, *dock};
 }
 
 // Room for the window events that wait unread. A run of events that the
@@ -210,7 +216,8 @@ void showOrHide(con& target, ipc::I3Node& root, const ipc::I3Node& window, const
   const Dialect dialect = dialectOf(window);
   mustName(mark, dialect);
   std::string command = markCriterion(mark, dialect) + ", scratchpad show";
-  const std::optional<Dock> dock = redock(root, window, settings);
+  const ipc::I3Node* here = showsOn(root, window);
+  const std::optional<Dock> dock = here ? redock(*here, window, settings) : std::nullopt;
   if (dock) command += ", " + resizeAndMove(dock->rect, ", ");
   // With -a every press starts a watcher, also one that finds the window
   // shown and so hides it: the watcher may hide it in the meantime (the
@@ -226,11 +233,15 @@ void showOrHide(con& target, ipc::I3Node& root, const ipc::I3Node& window, const
   if (!ipc::Command(*target.socket, command, onSway ? nullptr : watch).success) logLine("ERROR " + command);
   if (!onSway) return;
   watch();
-  // A program may answer sway's new size with its old one, late: the window
-  // docked again is watched as a launch's is, holding no turn.
-  if (!dock) return;
+  // A program may answer sway's sizes with an old one, late: a window docked
+  // again, and one hidden just after its placement, whose first frame once
+  // shown may bring the size it had before it was docked. So the window a
+  // press shows is watched as a launch's is, holding no turn.
+  if (here == nullptr) return;
+  auto shown = dockRect(here->Rect, settings);
+  if (!shown) return;
   markTurn.end();
-  target.keepDocked(window.ID, *dock);
+  target.keepDocked(window.ID, Dock{here->Name, *shown});
 }
 
 }  // namespace

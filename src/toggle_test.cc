@@ -486,27 +486,44 @@ TEST(ToggleShow, OnSwayTheWatcherStartsOnceTheShowIsAnswered) {
   EXPECT_EQ(session.err(), "");
 }
 
-// A program may answer sway's new size with its old one, late: on sway a
-// press that docks the window again watches it as a launch does, and docks
-// it once more by its container. On i3 the press ends with its command.
-TEST(ToggleShow, OnSwayARedockIsWatchedLikeALaunch) {
+// A program may answer sway's sizes with an old one, late: after a press
+// that docks the window again, and after a show of a window hidden just
+// after its placement. On sway a press that shows the window watches it as a
+// launch does, and docks it once more by its container. On i3, and on a press
+// that hides it, the press ends with its command.
+TEST(ToggleShow, OnSwayAShownWindowIsWatchedLikeALaunch) {
   // -p top -H 0.5: 1280x400 at 0,0 on workspace 1, 800x300 at 1280,0 on 2.
-  DesktopWindow shownOnOne{.marks = {"i3swoop"}, .workspace = "1", .width = 1280, .height = 400, .sway = true};
-  DesktopWindow strayOnTwo = shownOnOne;
-  strayOnTwo.workspace = "2";
-  strayOnTwo.x = 1280;
-  strayOnTwo.width = 1280;  // the old width, kept by the program
-  strayOnTwo.height = 300;
-  for (bool sway : {true, false}) {
-    SCOPED_TRACE(sway ? "sway" : "i3");
-    shownOnOne.sway = strayOnTwo.sway = sway;
-    Session session({.beforeJson = desktopJson(shownOnOne, "2"), .strayJson = desktopJson(strayOnTwo, "2")});
-    session.start({"-p", "top", "-H", "0.5", "--", session.program()});
-    EXPECT_EQ(session.finish(), 0);
-    const std::string redock = "resize set 800 px 300 px, move absolute position 1280px 0px";
-    std::vector<std::string> expected = {kDefaultCriterion + ", scratchpad show, " + redock};
-    if (sway) expected.push_back("[con_id=41] " + redock);
-    EXPECT_EQ(session.commands(), expected);
+  const DesktopWindow shownOnOne{.marks = {"i3swoop"}, .workspace = "1", .width = 1280, .height = 400};
+  DesktopWindow stale = shownOnOne;  // the old width, kept by the program
+  stale.workspace = "2";
+  stale.x = 1280;
+  stale.height = 300;
+  DesktopWindow hiddenDocked = stale;
+  hiddenDocked.workspace = "__i3_scratch";
+  hiddenDocked.width = 800;
+  const std::string redock = "resize set 800 px 300 px, move absolute position 1280px 0px";
+  const struct {
+    const char* name;
+    DesktopWindow before;  // as the press finds it, focus on workspace 2
+    std::string show;      // the press's command
+    bool watched;          // on sway
+  } cases[] = {
+      {"docked again", shownOnOne, kDefaultCriterion + ", scratchpad show, " + redock, true},
+      {"shown docked", hiddenDocked, kDefaultCriterion + ", scratchpad show", true},
+      {"hidden", stale, kDefaultCriterion + ", scratchpad show", false},
+  };
+  for (const auto& c : cases) {
+    for (bool sway : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (sway ? " on sway" : " on i3"));
+      DesktopWindow before = c.before, after = stale;
+      before.sway = after.sway = sway;
+      Session session({.beforeJson = desktopJson(before, "2"), .strayJson = desktopJson(after, "2")});
+      session.start({"-p", "top", "-H", "0.5", "--", session.program()});
+      EXPECT_EQ(session.finish(), 0);
+      std::vector<std::string> expected = {c.show};
+      if (sway && c.watched) expected.push_back("[con_id=41] " + redock);
+      EXPECT_EQ(session.commands(), expected);
+    }
   }
 }
 

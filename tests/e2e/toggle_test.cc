@@ -78,9 +78,10 @@ TEST_P(Toggle, HidesThenShowsAtTheSamePlaceWithoutLaunchingAgain) {
 }
 
 // A key pressed twice: the second press comes just as the launch has placed
-// the window, and hides it. On sway the program may meanwhile answer its
-// first, tiled size, which then sticks to the hidden window; the press that
-// shows it again must still bring it back docked.
+// the window, and hides it. On sway the program may answer its first, tiled
+// size late: meanwhile, which then sticks to the hidden window, or with its
+// first frame once shown again. The press that shows it again must still
+// bring it back docked.
 TEST_P(Toggle, APressJustAfterThePlacementLeavesTheNextShowDocked) {
   const Toggled& c = GetParam();
   Session i3(on(c.wm));

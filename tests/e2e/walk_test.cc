@@ -43,9 +43,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// For the watchdog only: a healthy step takes a tenth of a second or less.
-constexpr auto kStepAllowance = 1s;
-
 const char* const kWorkspaces[] = {"1", "2", "3", "4"};
 
 struct Output {
@@ -122,6 +119,8 @@ struct Desktop {
   Kinds kinds;
   uint64_t ciSeed;
   int ciSteps;
+  // For the watchdog only: what a step may take on a loaded machine.
+  std::chrono::seconds stepAllowance;
   // The command that drags a window to a place in screen coordinates.
   std::string moveTo;
   // Whether a hand resize keeps the window's centre rather than its top-left
@@ -146,6 +145,7 @@ const Desktop kI3{
     .kinds = kKinds,
     .ciSeed = 12,
     .ciSteps = 500,
+    .stepAllowance = 1s,  // a healthy step takes a tenth of a second or less
     .moveTo = "move position",
     .resizeKeepsCentre = false,
     .hiddenKeepsItsSize = true,
@@ -164,6 +164,7 @@ const Desktop kSway{
     .kinds = without(Restart),
     .ciSeed = 19,
     .ciSteps = 150,
+    .stepAllowance = 3s,  // a press there that shows a window runs 1.5 s
     // sway's plain `move position` counts from the corner of the window's
     // workspace.
     .moveTo = "move absolute position",
@@ -674,7 +675,7 @@ void printDesktop(Session& wm) {
 void walkOn(const Desktop& desktop) {
   const uint64_t seed = fromEnv("I3SWOOP_WALK_SEED", desktop.ciSeed);
   const int steps = static_cast<int>(fromEnv("I3SWOOP_WALK_STEPS", static_cast<uint64_t>(desktop.ciSteps)));
-  raiseTestBound(60s + steps * kStepAllowance);
+  raiseTestBound(60s + steps * desktop.stepAllowance);
   Session wm(desktop.screen);
   Walk walk(desktop, wm, seed);
 
