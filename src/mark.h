@@ -31,7 +31,7 @@ std::string quoteFor(std::string_view text, Dialect dialect);
 
 // [con_mark="^NAME$"] with NAME's regular-expression characters escaped:
 // selects the window that bears exactly the mark `name`, and no other.
-std::string markCriterion(std::string_view name, Dialect dialect = Dialect::I3);
+std::string markCriterion(std::string_view name, Dialect dialect);
 
 // Whether a command of `dialect` can name `name` exactly (see above); i3
 // can name any.

@@ -42,7 +42,7 @@ TEST(MarkCriterion, AnchorsAndEscapesForTheRegexThenForTheQuotedString) {
       {"i3swoopx, kill", R"([con_mark="^i3swoopx, kill$"])"},
       {"i3swoop-a_b#c/ü", R"([con_mark="^i3swoop-a_b#c/ü$"])"},
   };
-  for (const auto& c : cases) EXPECT_EQ(markCriterion(c.text), c.quoted) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(markCriterion(c.text, Dialect::I3), c.quoted) << c.text;
 }
 
 // sway takes a quoted value as it stands: the regular expression keeps its

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -31,7 +30,6 @@ void sendUntilAccepted(ipc::IPCSocket& socket, const std::string& command) {
     }
   }
 }
-
 
 // i3 reads the criterion's list of commands across line ends, and refuses
 // to resize a new, still tiled window: the resend finds it floating. sway

@@ -59,23 +59,15 @@ const ipc::I3Node* showsOn(ipc::I3Node& root, const ipc::I3Node& window) {
   return here == there ? nullptr : here;
 }
 
-// "scratchpad show" puts a window where it last stood, at its old size:
-// shown on another monitor, that is off its edge or off the monitor
-// altogether. So when the window does not stand docked on the workspace
-// `here` that the press shows it on, the dock comes with it.
-std::optional<Dock> redock(const ipc::I3Node& here, const ipc::I3Node& window, const Settings& settings) {
-  auto dock = dockRect(here.Rect, settings);
-  if (!dock) return std::nullopt;
+// Whether `window` stands at `dock` on the workspace `here`. On i3 only the
+// corner and the bounds count: terminals round their size to whole cells, a
+// few pixels either way. sway may leave a window that was hidden soon after
+// its placement at the size its program first had (the program's late answer
+// to its tiled size): there the size counts too.
+bool standsAt(const ipc::I3Node& window, const ipc::I3Node& here, const ipc::Rect& dock) {
   const ipc::Rect now = window.Frame();
-  // On i3 only the corner and the bounds count: terminals round their size
-  // to whole cells, a few pixels either way. sway may leave a window that
-  // was hidden soon after its placement at the size its program first had
-  // (the program's late answer to its tiled size): there the size counts too.
-  bool docked = dialectOf(window) == Dialect::I3 ? now.X == dock->X && now.Y == dock->Y &&
-                                                       now.Width <= here.Rect.Width && now.Height <= here.Rect.Height
-                                                 : standsDocked(now, *dock);
-  if (docked) return std::nullopt;
-  return Dock{here.Name, *dock};
+  if (dialectOf(window) == Dialect::Sway) return standsDocked(now, dock);
+  return now.X == dock.X && now.Y == dock.Y && now.Width <= here.Rect.Width && now.Height <= here.Rect.Height;
 }
 
 // Room for the window events that wait unread. A run of events that the
@@ -216,9 +208,13 @@ void showOrHide(con& target, ipc::I3Node& root, const ipc::I3Node& window, const
   const Dialect dialect = dialectOf(window);
   mustName(mark, dialect);
   std::string command = markCriterion(mark, dialect) + ", scratchpad show";
+  // "scratchpad show" puts a window where it last stood, at its old size:
+  // shown on another monitor, that is off its edge or off the monitor
+  // altogether. So when the press shows the window where it does not stand
+  // docked, the dock comes with it.
   const ipc::I3Node* here = showsOn(root, window);
-  const std::optional<Dock> dock = here ? redock(*here, window, settings) : std::nullopt;
-  if (dock) command += ", " + resizeAndMove(dock->rect, ", ");
+  const std::optional<ipc::Rect> dock = here ? dockRect(here->Rect, settings) : std::nullopt;
+  if (dock && !standsAt(window, *here, *dock)) command += ", " + resizeAndMove(*dock, ", ");
   // With -a every press starts a watcher, also one that finds the window
   // shown and so hides it: the watcher may hide it in the meantime (the
   // focus went elsewhere), and then this press shows it again. On i3 the
@@ -237,11 +233,9 @@ void showOrHide(con& target, ipc::I3Node& root, const ipc::I3Node& window, const
   // again, and one hidden just after its placement, whose first frame once
   // shown may bring the size it had before it was docked. So the window a
   // press shows is watched as a launch's is, holding no turn.
-  if (here == nullptr) return;
-  auto shown = dockRect(here->Rect, settings);
-  if (!shown) return;
+  if (!dock) return;
   markTurn.end();
-  target.keepDocked(window.ID, Dock{here->Name, *shown});
+  target.keepDocked(window.ID, Dock{here->Name, *dock});
 }
 
 }  // namespace
