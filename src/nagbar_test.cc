@@ -229,8 +229,8 @@ TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
     size_t up;        // bars up after it: one per drop-down
   };
   const Case cases[] = {
-      {{"-n", "-x"}, "flag provided but not defined: -x", 1},
-      {{"-x", "-n"}, "", 1},
+      {{"-n", "-z"}, "flag provided but not defined: -z", 1},
+      {{"-z", "-n"}, "", 1},
       {{"-n", "-p", "topp"}, "panic: unknown position", 1},
       {{"-n", "--", "xterm"}, "panic: exit status 1", 1},  // the stand-in i3 finds no socket
       {{"-n", "-h"}, "", 1},
