@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
@@ -97,6 +98,41 @@ TEST(SelfSizing, APressWhileTheLaunchWatchesTheSizeHidesTheWindowForGood) {
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_FALSE(marked[0].shown());
 }
+
+// A double tap on a hidden drop-down: the first press shows it, the second
+// hides it again at once. On sway a show keeps the window docked for 1.5 s
+// after it, as a launch does, and that watch holds no turn either.
+class DoubleTap : public OnEither {};
+
+TEST_P(DoubleTap, TheSecondPressHidesWhatTheFirstShowed) {
+  Session i3(screen());
+  const std::vector<std::string> args = {"-p", "top", "-H", "0.3", "--", "xterm"};
+  auto shown = [&] {
+    auto marked = withMark(i3.windows(), "i3swoop");
+    return marked.size() == 1 && marked[0].shown();
+  };
+  SwoopOutcome run = i3.swoop(args);
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  run = i3.swoop(args);
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  ASSERT_FALSE(shown());
+
+  Session::Started show = i3.startSwoop(args);
+  ASSERT_TRUE(eventually(shown));
+  SwoopOutcome tap = i3.swoop(args);
+  EXPECT_EQ(tap.exitStatus, 0) << tap;
+  if (GetParam() == WM::Sway) {
+    EXPECT_FALSE(i3.ended(show)) << "the show no longer watched the window when the tap came";
+  }
+  run = i3.finish(show);
+  EXPECT_EQ(run.exitStatus, 0) << run;
+  auto marked = withMark(i3.windows(), "i3swoop");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_FALSE(marked[0].shown()) << "the tap did not hide it";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, DoubleTap, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, DoubleTap, testing::Values(WM::Sway), wmName);
 
 }  // namespace
 }  // namespace e2e
