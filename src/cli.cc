@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "con.h"
-#include "mark.h"
 #include "nagbar.h"
 #include "options.h"
 #include "quote.h"
@@ -97,7 +96,7 @@ int runCommandLine(int argc, char** argv) {
 
   Options options;
   auto parsed = parseOptionsInto(options, rest);
-  if (options.nag) nagOnFailure(markName(options.mark));
+  if (options.nag) nagOnFailure(options.mark);
   if (!parsed) {
     writeOut(2, parsed.error().text + "\nUsage of " + program + ":\n" + optionList());
     nagFailure(parsed.error().text);

@@ -12,7 +12,9 @@
 
 #include "environment.h"
 #include "ipc/socket.h"
+#include "mark.h"
 #include "process.h"
+#include "quote.h"
 #include "stop.h"
 
 namespace {
@@ -72,6 +74,7 @@ void end(const Bar& bar) {
 // thread fails.
 bool armed = false;
 std::string barMark;
+std::string barTitle;  // what the bar's text begins with
 std::optional<std::string> reachedI3;
 
 // The bar for the run's window manager: sway's own swaynag (a Wayland
@@ -101,8 +104,11 @@ void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_v
   writeNote(note.get(), shown);
 }
 
-void nagOnFailure(std::string markName) {
-  barMark = std::move(markName);
+void nagOnFailure(const std::string& suffix) {
+  barMark = markName(suffix);
+  std::string quoted = quote(suffix);
+  bool plain = quoted.size() == suffix.size() + 2 && suffix.find(' ') == std::string::npos;
+  barTitle = suffix.empty() ? "i3swoop: " : "i3swoop -m " + (plain ? suffix : quoted) + ": ";
   armed = true;
   onStop(nagFailure);
 }
@@ -115,5 +121,5 @@ void nagFailure(std::string_view message) {
   if (reachedI3) socketPath = *reachedI3;
   else if (auto conn = ipc::cs->newConn()) socketPath = conn->path;
   // Without an i3 the key is the mark alone, in $XDG_RUNTIME_DIR.
-  showNagbar(RuntimeFolder(socketPath, std::getenv("XDG_RUNTIME_DIR")), barMark, message);
+  showNagbar(RuntimeFolder(socketPath, std::getenv("XDG_RUNTIME_DIR")), barMark, barTitle + std::string(message));
 }

@@ -19,9 +19,13 @@
 #include "runtime_folder.h"
 
 // From now on every failure of this run shows its message for the drop-down
-// of `markName`: the fatal stops and fatal log stops, on any thread, and
-// what nagFailure is given.
-void nagOnFailure(std::string markName);
+// of the mark suffix `suffix` (as far as the command line was read): the
+// fatal stops and fatal log stops, on any thread, and what nagFailure is
+// given. A user may have several bindings, so the bar says whose failure it
+// is: "i3swoop: " + the message, or "i3swoop -m gvim: " + the message for a
+// drop-down of its own mark (a suffix that does not read plainly in
+// double quotes).
+void nagOnFailure(const std::string& suffix);
 
 // The socket path of the i3 the run has reached. A failure before then asks
 // for the i3 itself, as a run would.
