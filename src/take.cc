@@ -38,8 +38,13 @@ Dock takeWindow(con& target, const ipc::I3Node& window, const Settings& settings
 }
 
 void takeOpenWindow(con& target, const ipc::I3Node& window, const Settings& settings, const WindowManager& wm,
-                    Turn&) {
+                    Turn& markTurn) {
   Turn none;  // no program is started, so no launch waits on this run
-  takeWindow(target, window, settings, wm, none);
+  const Dock dock = takeWindow(target, window, settings, wm, none);
   watchIfAsked(settings, target.socket->path);
+  // A window taken while tiled may answer its tiled size late, after the
+  // dock: where programs do that, it is kept docked as a launch's is.
+  if (!wm.keepsShownDocked) return;
+  markTurn.end();
+  target.keepDocked(window.ID, dock);
 }

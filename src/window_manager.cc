@@ -84,7 +84,8 @@ const WindowManager kSway{
     .sizeCountsAtDock = true,
     // A program may answer sway's sizes with an old one, late: a window
     // docked again, one hidden just after its placement whose first frame
-    // once shown brings the size it had before.
+    // once shown brings the size it had before, an open window taken while
+    // tiled whose answer to its tiled size comes after the dock.
     .keepsShownDocked = true,
     // sway takes its clients' requests in no set order: a watcher's first
     // look could come before the show, find the window hidden and end.

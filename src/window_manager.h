@@ -34,8 +34,8 @@ struct WindowManager {
   // Whether a window that a press shows counts its size, not only its corner
   // and the workspace's bounds, when it is asked whether it stands docked.
   bool sizeCountsAtDock;
-  // Whether a window that a press shows, not only a launch's, is kept
-  // docked for a while after its command (con::keepDocked).
+  // Whether a window that a press shows or takes open, not only a launch's,
+  // is kept docked for a while after its command (con::keepDocked).
   bool keepsShownDocked;
   // Whether the watcher (-a) that a press starts beside its show waits for
   // the show's answer; else it starts while the show is on its way.
