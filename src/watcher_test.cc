@@ -235,6 +235,10 @@ TEST(Watcher, ComesBackAfterARestartAndLooksAgain) {
 TEST(Watcher, OnSwayEndsWithTheStream) {
   FakeWatch w([] { return desktopJson(21, "1"); }, true);
   ASSERT_TRUE(w.fake.waitForRequests(2, 10s));
+  // A look after an event: the watcher has had its first look's answer, the
+  // tree that says it is sway's.
+  w.event(ipc::I3WindowEvent, R"({"change":"focus","container":{"id":21}})");
+  ASSERT_TRUE(w.fake.waitForRequests(3, 10s));
   w.fake.closeConnection(0);
   w.fake.closeConnection(1);
   ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 2s)) << "still watching after sway ended";
