@@ -10,12 +10,12 @@
 #include <optional>
 #include <sstream>
 
-#include "environment.h"
 #include "ipc/socket.h"
 #include "mark.h"
 #include "process.h"
 #include "quote.h"
 #include "stop.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -77,19 +77,10 @@ std::string barMark;
 std::string barTitle;  // what the bar's text begins with
 std::optional<std::string> reachedI3;
 
-// The bar for the run's window manager: sway's own swaynag (a Wayland
-// client) where sway started the run, else i3-nagbar on the X display. None
-// without a display to show it on.
-std::optional<std::string> barProgram() {
-  if (nonEmptyEnv("SWAYSOCK") && nonEmptyEnv("WAYLAND_DISPLAY")) return "swaynag";
-  if (nonEmptyEnv("DISPLAY")) return "i3-nagbar";
-  return std::nullopt;
-}
-
 }  // namespace
 
 void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_view message) {
-  auto program = barProgram();
+  auto program = failureBarProgram();
   if (!program) return;
   Descriptor note = folder.open(key, "nagbar");
   // Held until the new bar is noted, so that runs failing at once replace
@@ -97,7 +88,7 @@ void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_v
   if (!note || lockFile(note.get(), LOCK_EX) != 0) return;
   end(readNote(note.get()));
   Bar shown;
-  if (auto pid = startDetached({*program, "-t", "error", "-m", std::string(message)}, Session::Own)) {
+  if (auto pid = startDetached({std::string(*program), "-t", "error", "-m", std::string(message)}, Session::Own)) {
     // The child is not reaped before the run ends, so its stat is there.
     shown = {*pid, startTime(*pid).value_or(0)};
   }
@@ -113,7 +104,7 @@ void nagOnFailure(const std::string& suffix) {
   onStop(nagFailure);
 }
 
-void nagbarI3(std::string socketPath) { reachedI3 = std::move(socketPath); }
+void noteReachedSocket(std::string socketPath) { reachedI3 = std::move(socketPath); }
 
 void nagFailure(std::string_view message) {
   if (!armed) return;

@@ -27,16 +27,17 @@
 // double quotes).
 void nagOnFailure(const std::string& suffix);
 
-// The socket path of the i3 the run has reached. A failure before then asks
-// for the i3 itself, as a run would.
-void nagbarI3(std::string socketPath);
+// Notes the socket path of the i3 the run has reached, whose runtime folder
+// holds the bars' notes. A failure before then asks for the i3 itself, as a
+// run would.
+void noteReachedSocket(std::string socketPath);
 
 // Shows `message` once nagOnFailure has armed the run; does nothing before.
 void nagFailure(std::string_view message);
 
 // Ends the bar the note of `key` in `folder` names, if it is still up, and
 // shows `message` in a new one, detached from the run (a session of its own,
-// the null device for its streams), on $DISPLAY; on sway (SWAYSOCK set) in
-// sway's own swaynag, on $WAYLAND_DISPLAY. No display, no bar program on PATH
-// or no folder for the note: nothing is shown.
+// the null device for its streams), in the bar program of the window
+// manager the environment names (failureBarProgram). No display, no bar
+// program on PATH or no folder for the note: nothing is shown.
 void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_view message);

@@ -60,7 +60,7 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
   auto scaled = [](int64_t extent, double by) { return toInt64(static_cast<double>(extent) * by); };
   // Each takes one axis of the dock, which starts as the workspace's.
   auto across = [&](int64_t& origin, int64_t& extent, bool farSide) {
-    int64_t size = scaled(extent, settings.ratio);
+    int64_t size = scaled(extent, settings.height);
     if (farSide) origin = farEdge(origin, extent, size);
     extent = size;
   };
@@ -80,10 +80,11 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
   return dock;
 }
 
-bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock) {
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds) {
   constexpr int64_t kCellSlack = 32;
-  return rect.X == dock.X && rect.Y == dock.Y && std::abs(rect.Width - dock.Width) < kCellSlack &&
-         std::abs(rect.Height - dock.Height) < kCellSlack;
+  if (rect.X != dock.X || rect.Y != dock.Y) return false;
+  if (bounds) return rect.Width <= bounds->Width && rect.Height <= bounds->Height;
+  return std::abs(rect.Width - dock.Width) < kCellSlack && std::abs(rect.Height - dock.Height) < kCellSlack;
 }
 
 std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator) {

@@ -9,8 +9,8 @@
 
 struct Settings {
   int64_t pos = 0;                // the position code of -p (TOP, BOTTOM, LEFT, RIGHT)
-  std::string mark;               // the -m suffix; the mark name is "i3swoop" + mark
-  double ratio = 0.25;            // -H: the window's share of the workspace across its edge
+  std::string markName;           // the drop-down's mark: markName of the -m suffix
+  double height = 0.25;           // -H: the window's share of the workspace across its edge
   double width = 1;               // -W: its share of the workspace along its edge, centred there
   std::string windowClass;        // -c: the X class or instance of the window to take; "" takes any
   std::vector<std::string> cmds;  // the program to launch and its arguments, never empty
