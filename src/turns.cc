@@ -43,8 +43,8 @@ std::optional<Turn> Turns::forMark(std::string_view markName) const {
 
 Turn Turns::forAct(std::string_view markName) const { return Turn(act(markName)); }
 
-std::optional<Turn> Turns::forWatch(std::string_view markName, std::chrono::milliseconds bound) const {
-  auto lock = lockWithin(folder_.open(markName, "watch"), bound, 10ms);
+std::optional<Turn> Turns::forWatch(std::string_view markName) const {
+  auto lock = lockWithin(folder_.open(markName, "watch"), 0ms, 0ms);
   if (!lock) return std::nullopt;
   return Turn(std::move(*lock));
 }

@@ -12,8 +12,9 @@
 //   comes meanwhile waits for it rather than doing nothing.
 // - Launches take turns: from listening for the new window to marking it,
 //   one run at a time per i3, so that each takes its own program's window.
-// - One watcher per mark and i3: a watcher holds its mark's watch for as
-//   long as it lives.
+// - One watcher per mark and i3: a watcher holds its mark's watch from its
+//   first look until its work is over, and a watcher that finds it held
+//   ends.
 //
 // A turn is an flock(2) on a file in the runtime folder. The kernel
 // ends it with the process, however that ends, and the launched program does
@@ -66,10 +67,10 @@ class Turns {
   // marking its window, then takes that turn.
   Turn forLaunch() const;
 
-  // The watch of the mark `markName`. A watcher that has seen its work end
-  // lets go at once, so one that starts meanwhile waits up to `bound` for
-  // it; none while another watcher still holds it then.
-  std::optional<Turn> forWatch(std::string_view markName, std::chrono::milliseconds bound) const;
+  // The watch of the mark `markName`, or none while another watcher holds
+  // it. Taken and let go in the mark's act (forAct), so that a watcher that
+  // finds it held may leave the window to the one that holds it.
+  std::optional<Turn> forWatch(std::string_view markName) const;
 
  private:
   Descriptor act(std::string_view markName) const;

@@ -213,24 +213,18 @@ TEST(TurnsTest, ARunGoesAheadOfAWatcherStuckInItsLook) {
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 1s) << "went ahead before the bound";
 }
 
-// A watcher that starts while the last one ends takes over once it has gone;
-// one that finds a live watcher gives up at its bound.
-TEST(TurnsTest, AWatchWaitsForTheOneEndingUpToItsBound) {
+// One watcher per mark: a second finds the watch held at once, and a watcher
+// that starts once the last has let go takes it.
+TEST(TurnsTest, OneWatchPerMark) {
   Folders folders;
   Turns turns(folders.socket(), folders.runtime().c_str());
-  auto first = turns.forWatch("i3swoop", 0ms);
+  auto first = turns.forWatch("i3swoop");
   ASSERT_TRUE(first);
   EXPECT_TRUE(turns.forMark("i3swoop")) << "a watch does not hold the mark's turn";
-  EXPECT_TRUE(turns.forWatch("i3swoopgvim", 0ms)) << "another mark";
-  auto t0 = std::chrono::steady_clock::now();
-  EXPECT_FALSE(turns.forWatch("i3swoop", 200ms)) << "a second watcher beside a live one";
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, 200ms) << "gave up before its bound";
-  std::thread ender([&] {
-    std::this_thread::sleep_for(100ms);
-    first->end();
-  });
-  EXPECT_TRUE(turns.forWatch("i3swoop", 10s)) << "did not take over from the watcher that ended";
-  ender.join();
+  EXPECT_TRUE(turns.forWatch("i3swoopgvim")) << "another mark";
+  EXPECT_FALSE(turns.forWatch("i3swoop")) << "a second watcher beside a live one";
+  first->end();
+  EXPECT_TRUE(turns.forWatch("i3swoop")) << "did not take over from the watcher that ended";
 }
 
 }  // namespace
