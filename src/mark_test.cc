@@ -29,33 +29,35 @@ TEST(I3Quote, EscapesOnlyBackslashAndDoubleQuote) {
   for (const auto& c : cases) EXPECT_EQ(i3Quote(c.text), c.quoted) << c.text;
 }
 
+// On i3 the regular expression's escapes are escaped again for the quoted
+// string. sway takes a quoted value as it stands: the regular expression
+// keeps its own escapes and nothing more.
 TEST(MarkCriterion, AnchorsAndEscapesForTheRegexThenForTheQuotedString) {
-  const QuoteCase cases[] = {
-      {"i3swoop", R"([con_mark="^i3swoop$"])"},
-      {"i3swoopgvim", R"([con_mark="^i3swoopgvim$"])"},
+  const struct {
+    Dialect dialect;
+    std::string name;
+    std::string criterion;
+  } cases[] = {
+      {Dialect::I3, "i3swoop", R"([con_mark="^i3swoop$"])"},
+      {Dialect::Sway, "i3swoop", R"([con_mark="^i3swoop$"])"},
+      {Dialect::I3, "i3swoopgvim", R"([con_mark="^i3swoopgvim$"])"},
       // Regex characters get one backslash; i3's quoting doubles it.
-      {"i3swoop(", R"([con_mark="^i3swoop\\($"])"},
-      {"i3swoop^$.|?*+()[]{}", R"([con_mark="^i3swoop\\^\\$\\.\\|\\?\\*\\+\\(\\)\\[\\]\\{\\}$"])"},
-      // A backslash is a regex character too: \\ for the regex, \\\\ quoted.
-      {R"(i3swoop\z)", R"([con_mark="^i3swoop\\\\z$"])"},
-      {R"(i3swoop"q\z)", R"([con_mark="^i3swoop\"q\\\\z$"])"},
-      {"i3swoopx, kill", R"([con_mark="^i3swoopx, kill$"])"},
-      {"i3swoop-a_b#c/ü", R"([con_mark="^i3swoop-a_b#c/ü$"])"},
+      {Dialect::I3, "i3swoop(", R"([con_mark="^i3swoop\\($"])"},
+      {Dialect::I3, "i3swoop^$.|?*+()[]{}", R"([con_mark="^i3swoop\\^\\$\\.\\|\\?\\*\\+\\(\\)\\[\\]\\{\\}$"])"},
+      {Dialect::Sway, "i3swoopc++", R"([con_mark="^i3swoopc\+\+$"])"},
+      {Dialect::Sway, "i3swoop.", R"([con_mark="^i3swoop\.$"])"},
+      // A backslash is a regex character too: \\ for the regex, \\\\ quoted on i3.
+      {Dialect::I3, R"(i3swoop\z)", R"([con_mark="^i3swoop\\\\z$"])"},
+      {Dialect::Sway, R"(i3swoop\z)", R"([con_mark="^i3swoop\\z$"])"},
+      {Dialect::I3, R"(i3swoop"q\z)", R"([con_mark="^i3swoop\"q\\\\z$"])"},
+      {Dialect::I3, "i3swoopx, kill", R"([con_mark="^i3swoopx, kill$"])"},
+      {Dialect::Sway, "i3swoopx, kill; nop", R"([con_mark="^i3swoopx, kill; nop$"])"},
+      {Dialect::I3, "i3swoop-a_b#c/ü", R"([con_mark="^i3swoop-a_b#c/ü$"])"},
   };
-  for (const auto& c : cases) EXPECT_EQ(markCriterion(c.text, Dialect::I3), c.quoted) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(markCriterion(c.name, c.dialect), c.criterion) << c.name;
 }
 
-// sway takes a quoted value as it stands: the regular expression keeps its
-// own escapes and nothing more.
-TEST(MarkCriterion, OnSwayEscapesForTheRegexOnly) {
-  const QuoteCase cases[] = {
-      {"i3swoop", R"([con_mark="^i3swoop$"])"},
-      {"i3swoopc++", R"([con_mark="^i3swoopc\+\+$"])"},
-      {"i3swoop.", R"([con_mark="^i3swoop\.$"])"},
-      {R"(i3swoop\z)", R"([con_mark="^i3swoop\\z$"])"},
-      {"i3swoopx, kill; nop", R"([con_mark="^i3swoopx, kill; nop$"])"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(markCriterion(c.text, Dialect::Sway), c.quoted) << c.text;
+TEST(QuoteFor, QuotesAsI3OrTakesTheValueAsItStandsOnSway) {
   EXPECT_EQ(quoteFor(R"(i3swoopa\b, c)", Dialect::Sway), R"("i3swoopa\b, c")");
   EXPECT_EQ(quoteFor(R"(a"b\)", Dialect::I3), i3Quote(R"(a"b\)"));
 }
