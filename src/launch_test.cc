@@ -1,20 +1,14 @@
 // A launch: the built tool against a fake i3 or sway, from the program's
 // start to its window marked, placed and kept docked for a while.
 
-#include <signal.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
