@@ -16,8 +16,8 @@
 
 #include "con.h"
 #include "ipc/socket.h"
-#include "testing/fake_i3.h"
 #include "testing/tool_run.h"
+#include "testing/tool_session.h"
 
 namespace {
 
@@ -364,21 +364,13 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markName);
-    testing_i3::FakeI3 i3;
-    std::string tree =
-        R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,"type":"workspace","nodes":[)"
-        R"({"id":4,"type":"con","window":7,"marks":[")" +
-        c.markName + R"("],"nodes":[],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]})";
-    i3.onRequest([tree](const testing_i3::Request& request) -> std::optional<std::string> {
-      if (request.type == ipc::I3GetTree) return ipc::encodeFrame(ipc::I3GetTree, tree);
-      return testing_i3::FakeI3::cannedReply(request);
-    });
-    Outcome got = runTool(c.args, i3.binDir());
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(i3.connections(), 1);
-    auto requests = i3.requests();
+    testing_i3::ToolSession session({.before = {{.id = 4, .marks = {c.markName}}}});
+    session.start(c.args, {.bare = true});
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.out(), "");
+    EXPECT_EQ(session.err(), "");
+    EXPECT_EQ(session.fake.connections(), 1);
+    auto requests = session.fake.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].type, ipc::I3GetTree);
     EXPECT_EQ(requests[1].type, ipc::I3Command);

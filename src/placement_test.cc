@@ -20,7 +20,9 @@
 namespace {
 
 using testing_i3::FakeI3;
+using testing_i3::nameOf;
 using testing_i3::Request;
+using testing_i3::WM;
 
 constexpr const char* kTilingError = "Failed to find appropriate tiling containers for resize operation";
 
@@ -33,11 +35,14 @@ std::string workspace(bool focused, int x, int y, int width, int height) {
 const std::string kWorkspaces = "[" + workspace(true, 0, 30, 800, 600) + "]";
 
 // The tree after the placement: the window marked `mark`, if any, floating
-// in the scratchpad `height` pixels tall.
-std::string treeWith(const std::optional<std::string>& mark, int64_t height) {
-  if (!mark) return treeJson({});
-  return treeJson({{.id = 6, .marks = {*mark}, .height = height, .floating = true}});
+// in the scratchpad, its frame `height` pixels tall, `titleBar` of them
+// sway's title bar.
+std::string treeWith(const std::optional<std::string>& mark, int64_t height, WM wm, int64_t titleBar) {
+  if (!mark) return treeJson({}, wm);
+  return treeJson({{.id = 6, .marks = {*mark}, .height = height, .floating = true, .titleBar = titleBar}}, wm);
 }
+
+const WindowManager& windowManager(WM wm) { return wm == WM::I3 ? kI3 : kSway; }
 
 std::string failure(const std::string& error) {
   return error.empty() ? R"([{"success":false}])" : R"([{"success":false,"error":")" + error + R"("}])";
@@ -51,6 +56,8 @@ struct Script {
   std::vector<std::string> placementReplies{};  // to the first sends of the first command; then success
   std::vector<std::string> shrinkReplies{};
   std::string treeReply{};  // sent instead of the tree when set
+  WM wm = WM::I3;
+  int64_t titleBar = 0;
 };
 
 std::vector<std::string> times(int n, const std::string& reply) { return std::vector<std::string>(n, reply); }
@@ -65,7 +72,7 @@ struct PlacementRun {
         case ipc::I3GetWorkspaces: return ipc::encodeFrame(request.type, script.workspaces);
         case ipc::I3GetTree:
           return ipc::encodeFrame(request.type, script.treeReply.empty()
-                                                 ? treeWith(script.windowMark, script.windowHeight)
+                                                 ? treeWith(script.windowMark, script.windowHeight, script.wm, script.titleBar)
                                                  : script.treeReply);
         case ipc::I3Command: {
           size_t sent = (*sends)[request.payload]++;  // one connection, one server thread
@@ -85,14 +92,14 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, const WindowManager& wm = kI3) {
+  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, WM wm = WM::I3) {
     Settings settings;
     settings.pos = pos;
     settings.markName = markName(mark);
     settings.height = ratio;
     settings.width = width;
     settings.cmds = {"xterm"};
-    con{socket.get()}.position(settings, wm);
+    con{socket.get()}.position(settings, windowManager(wm));
   }
 
   std::vector<int32_t> types() const {
@@ -123,16 +130,29 @@ std::string geometry(const std::string& w, const std::string& h, const std::stri
   return w + " px " + h + " px,\n\t\t\tmove absolute position " + x + "px " + y;
 }
 
+// i3 reads a list of commands across line ends; sway ends the list at one,
+// so there it stays on one line and floats the window first.
 TEST(Placement, SendsTheCompositeCommandByteForByte) {
-  PlacementRun run({});
-  run.position("", TOP, 0.25);
-  EXPECT_THAT(run.commands(), ::testing::ElementsAre("[con_mark=\"^i3swoop$\"], \n"
-                                                     "\t\t\tresize set 800 px 150 px,\n"
-                                                     "\t\t\tmove absolute position 0px 30px,\n"
-                                                     "\t\t\tmove scratchpad,\n"
-                                                     "\t\t\tscratchpad show"));
-  // The window came out exactly as tall as asked: no shrink.
-  EXPECT_EQ(run.types(), (std::vector<int32_t>{ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree}));
+  const struct {
+    WM wm;
+    std::string command;
+  } cases[] = {
+      {WM::I3, "[con_mark=\"^i3swoop$\"], \n"
+               "\t\t\tresize set 800 px 150 px,\n"
+               "\t\t\tmove absolute position 0px 30px,\n"
+               "\t\t\tmove scratchpad,\n"
+               "\t\t\tscratchpad show"},
+      {WM::Sway, "[con_mark=\"^i3swoop$\"], floating enable, resize set 800 px 150 px, "
+                 "move absolute position 0px 30px, move scratchpad, scratchpad show"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nameOf(c.wm));
+    PlacementRun run({.wm = c.wm});
+    run.position("", TOP, 0.25, 1, c.wm);
+    EXPECT_THAT(run.commands(), ::testing::ElementsAre(c.command));
+    // The window came out exactly as tall as asked: no shrink.
+    EXPECT_EQ(run.types(), (std::vector<int32_t>{ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree}));
+  }
 }
 
 struct GeometryCase {
@@ -216,9 +236,11 @@ struct ShrinkCase {
   const char* name;
   int64_t pos;
   std::optional<std::string> windowMark;
-  int64_t windowHeight;
+  int64_t windowHeight;  // of its frame, title bar included
   bool shrinks;
   double width = 1;
+  WM wm = WM::I3;
+  int64_t titleBar = 0;  // on sway, what its rect leaves out
 };
 
 TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
@@ -236,55 +258,21 @@ TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
       {"left edge, half its length, as tall", LEFT, "i3swoop", 300, false, 0.5},
       {"top edge, half its length: the height is the ratio's", TOP, "i3swoop", 151, true, 0.5},
       {"top edge, half its length, as tall", TOP, "i3swoop", 150, false, 0.5},
+      // sway's rect leaves out the title bar: the frame counts, as i3 gives it.
+      {"as tall with its title bar", TOP, "i3swoop", 150, false, 1, WM::Sway, 25},
+      {"taller with its title bar", TOP, "i3swoop", 151, true, 1, WM::Sway, 25},
+      {"no title bar, as tall", TOP, "i3swoop", 150, false, 1, WM::Sway, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlacementRun run({.windowMark = c.windowMark, .windowHeight = c.windowHeight});
-    run.position("", c.pos, 0.25, c.width);
+    SCOPED_TRACE(std::string(c.name) + " on " + nameOf(c.wm));
+    PlacementRun run({.windowMark = c.windowMark, .windowHeight = c.windowHeight, .wm = c.wm, .titleBar = c.titleBar});
+    run.position("", c.pos, 0.25, c.width, c.wm);
     std::vector<int32_t> expected = {ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree};
     if (c.shrinks) expected.push_back(ipc::I3Command);
     EXPECT_EQ(run.types(), expected);
     if (c.shrinks) {
       EXPECT_EQ(run.commands().back(), "[con_mark=\"^i3swoop$\"] resize shrink height");
     }
-  }
-}
-
-// sway's tree, the drop-down shown: the window is the floating container,
-// and its rect leaves out the title bar, whose height deco_rect gives.
-std::string swayTreeWith(int64_t contentHeight, int64_t titleHeight) {
-  const std::string rect = R"({"x":0,"y":)" + std::to_string(30 + titleHeight) + R"(,"width":800,"height":)" +
-                           std::to_string(contentHeight) + "}";
-  const std::string deco = R"({"x":0,"y":0,"width":800,"height":)" + std::to_string(titleHeight) + "}";
-  return R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,"type":"workspace","name":"1",)"
-         R"("nodes":[],"floating_nodes":[{"id":6,"type":"floating_con","marks":["i3swoop"],"rect":)" + rect +
-         R"(,"deco_rect":)" + deco + R"(,"window":null,"app_id":"foot","shell":"xdg_shell","nodes":[],)"
-         R"("floating_nodes":[]}]}]}]})";
-}
-
-// On sway the list of commands stays on one line and floats the window
-// first, and the window's height is that of its frame, title bar included,
-// as i3 gives it.
-TEST(Placement, OnSwayTheCommandsStayOnOneLineAndTheTitleBarCounts) {
-  const struct {
-    const char* name;
-    int64_t contentHeight;
-    int64_t titleHeight;
-    bool shrinks;
-  } cases[] = {
-      {"as tall with its title bar", 125, 25, false},
-      {"taller with its title bar", 126, 25, true},
-      {"no title bar, as tall", 150, 0, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlacementRun run({.treeReply = swayTreeWith(c.contentHeight, c.titleHeight)});
-    run.position("", TOP, 0.25, 1, kSway);
-    ASSERT_FALSE(run.commands().empty());
-    EXPECT_EQ(run.commands()[0],
-              "[con_mark=\"^i3swoop$\"], floating enable, resize set 800 px 150 px, "
-              "move absolute position 0px 30px, move scratchpad, scratchpad show");
-    EXPECT_EQ(run.shrinkSends(), c.shrinks ? 1 : 0);
   }
 }
 
