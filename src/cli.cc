@@ -137,6 +137,8 @@ int runCommandLine(int argc, char** argv) {
                                       .mark = options.mark,
                                       .ratio = options.height,
                                       .width = options.width,
+                                      .gap = options.gap,
+                                      .output = options.output,
                                       .windowClass = options.windowClass,
                                       .cmds = cmds,
                                       .away = options.away});

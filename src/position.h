@@ -24,8 +24,16 @@ std::optional<int64_t> positionCode(std::string_view keyword);
 // that covers `area`: across the edge `ratio` of the workspace's height (top,
 // bottom) or width (left, right), along it `width` of the other extent,
 // centred. Each scaled extent is truncated toward zero, and so is the
-// halving that centres it. None for an unknown `pos`.
+// halving that centres it. A `gap` moves the window that far in from the
+// edge and keeps it that far from both ends along it (its length there is
+// at most the extent less two gaps), unless gapFits says it leaves no room.
+// None for an unknown `pos`.
 std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings);
+
+// Whether the settings' gap leaves at least a pixel along the edge of
+// `area`; one that does not is not applied, which the caller makes known.
+// A zero gap always fits.
+bool gapFits(const ipc::Rect& area, const Settings& settings);
 
 // Whether a window's frame `rect` stands at `dock`: at its corner, and of its
 // size but for what a program's rounding to whole character cells takes off
