@@ -1,4 +1,6 @@
-# Checks i3swoop_release_stamp: cmake -DSOURCE_DIR=... -P cmake/version_test.cmake
+# Checks i3swoop_release_stamp, and that the built tool's version line says
+# the texts the build was configured with:
+#   cmake -DSOURCE_DIR=... -DTOOL=... -DVERSION=... -DBUILD_DATE=... -P cmake/version_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)
 
 function(expect what got want)
@@ -25,3 +27,8 @@ expect("date from the commit" "${date}" "${want}")
 # Neither a commit nor SOURCE_DATE_EPOCH: no date rather than the clock.
 i3swoop_release_stamp(1.0.0 /nonexistent version date)
 expect("date without a source date" "${date}" "")
+
+# The tool's line, as text: a test that composed its expectation from the
+# tool's own constants would miss the two texts swapped on their way in.
+execute_process(COMMAND ${TOOL} -v OUTPUT_VARIABLE line)
+expect("${TOOL} -v" "${line}" "i3swoop version ${VERSION} (built ${BUILD_DATE})")

@@ -10,6 +10,7 @@
 #include "mark.h"
 #include "nagbar.h"
 #include "options.h"
+#include "position.h"
 #include "quote.h"
 #include "stop.h"
 
@@ -97,7 +98,9 @@ int runCommandLine(int argc, char** argv) {
 
   Options options;
   auto parsed = parseOptionsInto(options, rest);
-  if (options.nag) nagOnFailure(markName(options.mark));
+  // The mark is worked out here once, for the run.
+  const std::string mark = markName(options.mark);
+  if (options.nag) nagOnFailure(options.mark);
   if (!parsed) {
     writeOut(2, parsed.error().text + "\nUsage of " + program + ":\n" + optionList());
     nagFailure(parsed.error().text);
@@ -131,11 +134,11 @@ int runCommandLine(int argc, char** argv) {
 
   auto socket = ipc::GetIPCSocket();
   if (!socket) fatalStop(socket.error().text);
-  nagbarI3((*socket)->path);
+  noteReachedSocket((*socket)->path);
   // The connection is released, never closed: it lives until the process ends.
   con{socket->release()}.toggleSwoop({.pos = *pos,
-                                      .mark = options.mark,
-                                      .ratio = options.height,
+                                      .markName = mark,
+                                      .height = options.height,
                                       .width = options.width,
                                       .gap = options.gap,
                                       .output = options.output,

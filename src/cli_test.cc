@@ -208,10 +208,10 @@ TEST_F(CommandLine, EndsBeforeConnecting) {
   EXPECT_FALSE(i3Ran());
 }
 
-// -W is the one number with bounds: a fraction of the edge, more than
-// nothing and at most all of it. A value outside them is a command-line error
-// like any other, before i3 is asked for anything.
-TEST_F(CommandLine, RefusesAWidthOutsideItsBounds) {
+// -W and -H are fractions (of the edge, of the workspace), more than nothing
+// and at most all of it. A value outside them is a command-line error like
+// any other, before i3 is asked for anything.
+TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
   const auto outOfBounds = [](const std::string& flag, const std::string& value) {
     return usageError("invalid value \"" + value + "\" for flag " + flag + ": must be more than 0 and at most 1");
   };
@@ -234,6 +234,15 @@ TEST_F(CommandLine, RefusesAWidthOutsideItsBounds) {
       {{"-W", ""}, usageError("invalid value \"\" for flag -W: parse error")},
       {{"-W", "1e400"}, usageError("invalid value \"1e400\" for flag -W: value out of range")},
       {{"-W"}, usageError("missing argument for -W")},
+      {{"-H", "5"}, outOfBounds("-H", "5")},
+      {{"-H", "1e9"}, outOfBounds("-H", "1e9")},
+      {{"-H", "0"}, outOfBounds("-H", "0")},
+      {{"-H", "1e-400"}, outOfBounds("-H", "1e-400")},
+      {{"-H", "-1"}, outOfBounds("-H", "-1")},
+      {{"-Hnan"}, outOfBounds("-H", "nan")},
+      {{"--H=inf"}, outOfBounds("--H", "inf")},
+      {{"--H", "-inf"}, outOfBounds("--H", "-inf")},
+      {{"-m", "gvim", "-H", "2", "gvim"}, outOfBounds("-H", "2")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -354,9 +363,9 @@ TEST_F(CommandLine, ReachesTheConnection) {
       {"options end at a lone -", {"-", "-p", "middle"}, ""},
       {"options end at an empty argument", {"", "-x"}, ""},
       {"the last value wins", {"-p", "middle", "-p", "top"}, ""},
-      {"height beyond 1", {"-H", "2"}, ""},
-      {"negative height", {"-H", "-1"}, ""},
-      {"height that underflows", {"-H", "1e-400"}, ""},
+      {"height 1", {"-H", "1"}, ""},
+      {"small height", {"-H", "0.00001"}, ""},
+      {"smallest height", {"-H", "4.9e-324"}, ""},
       {"mark in UTF-8", {"-m", "\u00e9t\u00e9"}, ""},
       {"default terminal given", {"-t", "i3-sensible-terminal"}, ""},
       {"notice", {"-t", "xterm"}, notice("i3swoop xterm")},

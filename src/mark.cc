@@ -15,19 +15,8 @@ std::string escapeBytes(std::string_view text, std::string_view special) {
 
 }  // namespace
 
-std::string markName(std::string_view suffix) { return "i3swoop" + std::string(suffix); }
+std::string markName(std::string_view suffix) { return std::string(kMarkPrefix) + std::string(suffix); }
 
 std::string i3Quote(std::string_view text) { return '"' + escapeBytes(text, "\\\"") + '"'; }
 
-std::string quoteFor(std::string_view text, Dialect dialect) {
-  return dialect == Dialect::I3 ? i3Quote(text) : '"' + std::string(text) + '"';
-}
-
-std::string markCriterion(std::string_view name, Dialect dialect) {
-  return "[con_mark=" + quoteFor("^" + escapeBytes(name, "\\^$.|?*+()[]{}") + "$", dialect) + "]";
-}
-
-bool canName(std::string_view name, Dialect dialect) {
-  if (dialect == Dialect::I3) return true;
-  return name.find_first_of("\"\n") == std::string_view::npos && !name.ends_with('\\');
-}
+std::string markPattern(std::string_view name) { return "^" + escapeBytes(name, "\\^$.|?*+()[]{}") + "$"; }

@@ -10,10 +10,12 @@
 #include <optional>
 #include <sstream>
 
-#include "environment.h"
 #include "ipc/socket.h"
+#include "mark.h"
 #include "process.h"
+#include "quote.h"
 #include "stop.h"
+#include "window_manager.h"
 
 namespace {
 
@@ -72,21 +74,13 @@ void end(const Bar& bar) {
 // thread fails.
 bool armed = false;
 std::string barMark;
+std::string barTitle;  // what the bar's text begins with
 std::optional<std::string> reachedI3;
-
-// The bar for the run's window manager: sway's own swaynag (a Wayland
-// client) where sway started the run, else i3-nagbar on the X display. None
-// without a display to show it on.
-std::optional<std::string> barProgram() {
-  if (nonEmptyEnv("SWAYSOCK") && nonEmptyEnv("WAYLAND_DISPLAY")) return "swaynag";
-  if (nonEmptyEnv("DISPLAY")) return "i3-nagbar";
-  return std::nullopt;
-}
 
 }  // namespace
 
 void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_view message) {
-  auto program = barProgram();
+  auto program = failureBarProgram();
   if (!program) return;
   Descriptor note = folder.open(key, "nagbar");
   // Held until the new bar is noted, so that runs failing at once replace
@@ -94,20 +88,23 @@ void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_v
   if (!note || lockFile(note.get(), LOCK_EX) != 0) return;
   end(readNote(note.get()));
   Bar shown;
-  if (auto pid = startDetached({*program, "-t", "error", "-m", std::string(message)}, Session::Own)) {
+  if (auto pid = startDetached({std::string(*program), "-t", "error", "-m", std::string(message)}, Session::Own)) {
     // The child is not reaped before the run ends, so its stat is there.
     shown = {*pid, startTime(*pid).value_or(0)};
   }
   writeNote(note.get(), shown);
 }
 
-void nagOnFailure(std::string markName) {
-  barMark = std::move(markName);
+void nagOnFailure(const std::string& suffix) {
+  barMark = markName(suffix);
+  std::string quoted = quote(suffix);
+  bool plain = quoted.size() == suffix.size() + 2 && suffix.find(' ') == std::string::npos;
+  barTitle = suffix.empty() ? "i3swoop: " : "i3swoop -m " + (plain ? suffix : quoted) + ": ";
   armed = true;
   onStop(nagFailure);
 }
 
-void nagbarI3(std::string socketPath) { reachedI3 = std::move(socketPath); }
+void noteReachedSocket(std::string socketPath) { reachedI3 = std::move(socketPath); }
 
 void nagFailure(std::string_view message) {
   if (!armed) return;
@@ -115,5 +112,5 @@ void nagFailure(std::string_view message) {
   if (reachedI3) socketPath = *reachedI3;
   else if (auto conn = ipc::cs->newConn()) socketPath = conn->path;
   // Without an i3 the key is the mark alone, in $XDG_RUNTIME_DIR.
-  showNagbar(RuntimeFolder(socketPath, std::getenv("XDG_RUNTIME_DIR")), barMark, message);
+  showNagbar(RuntimeFolder(socketPath, std::getenv("XDG_RUNTIME_DIR")), barMark, barTitle + std::string(message));
 }

@@ -19,20 +19,25 @@
 #include "runtime_folder.h"
 
 // From now on every failure of this run shows its message for the drop-down
-// of `markName`: the fatal stops and fatal log stops, on any thread, and
-// what nagFailure is given.
-void nagOnFailure(std::string markName);
+// of the mark suffix `suffix` (as far as the command line was read): the
+// fatal stops and fatal log stops, on any thread, and what nagFailure is
+// given. A user may have several bindings, so the bar says whose failure it
+// is: "i3swoop: " + the message, or "i3swoop -m gvim: " + the message for a
+// drop-down of its own mark (a suffix that does not read plainly in
+// double quotes).
+void nagOnFailure(const std::string& suffix);
 
-// The socket path of the i3 the run has reached. A failure before then asks
-// for the i3 itself, as a run would.
-void nagbarI3(std::string socketPath);
+// Notes the socket path of the i3 the run has reached, whose runtime folder
+// holds the bars' notes. A failure before then asks for the i3 itself, as a
+// run would.
+void noteReachedSocket(std::string socketPath);
 
 // Shows `message` once nagOnFailure has armed the run; does nothing before.
 void nagFailure(std::string_view message);
 
 // Ends the bar the note of `key` in `folder` names, if it is still up, and
 // shows `message` in a new one, detached from the run (a session of its own,
-// the null device for its streams), on $DISPLAY; on sway (SWAYSOCK set) in
-// sway's own swaynag, on $WAYLAND_DISPLAY. No display, no bar program on PATH
-// or no folder for the note: nothing is shown.
+// the null device for its streams), in the bar program of the window
+// manager the environment names (failureBarProgram). No display, no bar
+// program on PATH or no folder for the note: nothing is shown.
 void showNagbar(const RuntimeFolder& folder, std::string_view key, std::string_view message);

@@ -222,6 +222,8 @@ TEST_F(Nagbar, NothingIsShownWithoutADisplayTheBarOrAFolder) {
 
 // The built tool: -n once read brings the bar for a command-line error and a
 // stop before i3 is reached, with standard error and the status as without.
+// The bar names the tool, and the drop-down's mark suffix as far as it was
+// read.
 TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
   struct Case {
     std::vector<std::string> args;
@@ -229,12 +231,17 @@ TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
     size_t up;        // bars up after it: one per drop-down
   };
   const Case cases[] = {
-      {{"-n", "-x"}, "flag provided but not defined: -x", 1},
+      {{"-n", "-x"}, "i3swoop: flag provided but not defined: -x", 1},
       {{"-x", "-n"}, "", 1},
-      {{"-n", "-p", "topp"}, "panic: unknown position", 1},
-      {{"-n", "--", "xterm"}, "panic: exit status 1", 1},  // the stand-in i3 finds no socket
+      {{"-n", "-p", "topp"}, "i3swoop: panic: unknown position", 1},
+      {{"-n", "--", "xterm"}, "i3swoop: panic: exit status 1", 1},  // the stand-in i3 finds no socket
       {{"-n", "-h"}, "", 1},
-      {{"-m", "gvim", "-nH", "abc"}, "invalid value \"abc\" for flag -H: parse error", 2},
+      {{"-m", "gvim", "-nH", "abc"}, "i3swoop -m gvim: invalid value \"abc\" for flag -H: parse error", 2},
+      {{"-n", "-m", "gvim", "-p", "topp"}, "i3swoop -m gvim: panic: unknown position", 2},
+      {{"-n", "-p", "topp", "-m", "gvim"}, "i3swoop -m gvim: panic: unknown position", 2},
+      {{"-n", "-x", "-m", "gvim"}, "i3swoop: flag provided but not defined: -x", 2},  // -m not read yet
+      {{"-n", "-m", "a b", "-x"}, "i3swoop -m \"a b\": flag provided but not defined: -x", 3},
+      {{"-n", "-m", "\u00e9t\u00e9", "-x"}, "i3swoop -m \u00e9t\u00e9: flag provided but not defined: -x", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -38,7 +38,7 @@ std::optional<std::string_view> fraction(double value) {
 // In the order of definition; the option list sorts them by letter.
 const Option kOptions[] = {
     {"p", &Options::position, "Position: top, bottom, left, right"},
-    {"H", &Options::height, "% height of window, 0-1"},
+    {"H", &Options::height, "% height of window, 0-1", fraction},
     {"t", &Options::terminal, "Terminal program (DEPRECATED)"},
     {"v", &Options::version, "Print the version and exit"},
     {"h", &Options::help, "Show help and exit"},

@@ -11,7 +11,7 @@
 // Each field starts at the option's default, which the option list shows.
 struct Options {
   std::string position = "top";                   // -p, the position keyword as given
-  double height = 0.25;                           // -H, the ratio, unchecked
+  double height = 0.25;                           // -H, the ratio, more than 0 and at most 1
   double width = 1;                               // -W, the fraction along the edge, more than 0 and at most 1
   std::string windowClass;                        // -c, the window's X class or instance
   std::string terminal = "i3-sensible-terminal";  // -t, deprecated

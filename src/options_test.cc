@@ -2,7 +2,6 @@
 // messages are checked on the tool itself (cli_test.cc).
 #include "options.h"
 
-#include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -123,6 +122,9 @@ TEST(ParseOptions, NagbarAndWhatCameBeforeAnError) {
   }
 }
 
+// The texts strtod reads, within the bounds of a fraction (more than 0, at
+// most 1); the values outside them are refused on the tool itself
+// (cli_test.cc).
 TEST(ParseOptions, HeightConversion) {
   struct Case {
     std::string text;
@@ -131,24 +133,18 @@ TEST(ParseOptions, HeightConversion) {
   const Case cases[] = {
       {"0.5", 0.5},
       {"+.5", 0.5},
-      {"-1", -1},
-      {"2", 2},
-      {"1E3", 1000},
+      {"1", 1},
+      {"1E-3", 0.001},
+      {"0.00001", 0.00001},
       {"5.e-1", 0.5},
       {"0x1p-2", 0.25},                                        // strtod's hexadecimal form
-      {"1e-400", 0},                                           // underflow is not out of range
-      {"4.9e-324", std::numeric_limits<double>::denorm_min()},  // nor is a denormal
-      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
-      {"-inf", -std::numeric_limits<double>::infinity()},
-      {"Infinity", std::numeric_limits<double>::infinity()},
+      {"4.9e-324", std::numeric_limits<double>::denorm_min()},  // a denormal is more than 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parsed({"-H", c.text}).height, c.value);
     EXPECT_EQ(parsed({"--H=" + c.text}).height, c.value);
   }
-  EXPECT_TRUE(std::isnan(parsed({"-HNaN"}).height));
-  EXPECT_EQ(parsed({"-H", "-3"}).args, Args{}) << "a value may begin with -";
 }
 
 TEST(ParseOptions, WidthAndClass) {

@@ -12,6 +12,8 @@
 
 #include "con.h"
 #include "ipc/socket.h"
+#include "mark.h"
+#include "position.h"
 #include "testing/fake_i3.h"
 #include "testing/trees.h"
 
@@ -83,14 +85,14 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, Dialect dialect = Dialect::I3) {
+  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, const WindowManager& wm = kI3) {
     Settings settings;
     settings.pos = pos;
-    settings.mark = mark;
-    settings.ratio = ratio;
+    settings.markName = markName(mark);
+    settings.height = ratio;
     settings.width = width;
     settings.cmds = {"xterm"};
-    con{socket.get()}.position(settings, dialect);
+    con{socket.get()}.position(settings, wm);
   }
 
   std::vector<int32_t> types() const {
@@ -277,7 +279,7 @@ TEST(Placement, OnSwayTheCommandsStayOnOneLineAndTheTitleBarCounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PlacementRun run({.treeReply = swayTreeWith(c.contentHeight, c.titleHeight)});
-    run.position("", TOP, 0.25, 1, Dialect::Sway);
+    run.position("", TOP, 0.25, 1, kSway);
     ASSERT_FALSE(run.commands().empty());
     EXPECT_EQ(run.commands()[0],
               "[con_mark=\"^i3swoop$\"], floating enable, resize set 800 px 150 px, "

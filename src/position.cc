@@ -65,7 +65,7 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
   const int64_t gap = gapFits(area, settings) ? settings.gap : 0;
   // Each takes one axis of the dock, which starts as the workspace's.
   auto across = [&](int64_t& origin, int64_t& extent, bool farSide) {
-    int64_t size = scaled(extent, settings.ratio);
+    int64_t size = scaled(extent, settings.height);
     origin = farSide ? saturate(static_cast<__int128>(farEdge(origin, extent, size)) - gap)
                      : saturate(static_cast<__int128>(origin) + gap);
     extent = size;
@@ -95,10 +95,11 @@ bool gapFits(const ipc::Rect& area, const Settings& settings) {
   return alongLeft(horizontal ? area.Width : area.Height, settings.gap) >= 1;
 }
 
-bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock) {
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds) {
   constexpr int64_t kCellSlack = 32;
-  return rect.X == dock.X && rect.Y == dock.Y && std::abs(rect.Width - dock.Width) < kCellSlack &&
-         std::abs(rect.Height - dock.Height) < kCellSlack;
+  if (rect.X != dock.X || rect.Y != dock.Y) return false;
+  if (bounds) return rect.Width <= bounds->Width && rect.Height <= bounds->Height;
+  return std::abs(rect.Width - dock.Width) < kCellSlack && std::abs(rect.Height - dock.Height) < kCellSlack;
 }
 
 std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator) {

@@ -21,7 +21,7 @@ inline constexpr int64_t RIGHT = 3;
 std::optional<int64_t> positionCode(std::string_view keyword);
 
 // The rectangle of a window docked at the settings' `pos` on a workspace
-// that covers `area`: across the edge `ratio` of the workspace's height (top,
+// that covers `area`: across the edge `height` of the workspace's height (top,
 // bottom) or width (left, right), along it `width` of the other extent,
 // centred. Each scaled extent is truncated toward zero, and so is the
 // halving that centres it. A `gap` moves the window that far in from the
@@ -38,8 +38,9 @@ bool gapFits(const ipc::Rect& area, const Settings& settings);
 // Whether a window's frame `rect` stands at `dock`: at its corner, and of its
 // size but for what a program's rounding to whole character cells takes off
 // or adds (a few pixels, and a program that picks its own size is off by far
-// more).
-bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock);
+// more). With `bounds` the size counts only as far as it must stay within
+// them.
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds = std::nullopt);
 
 // "resize set W px H px" and "move absolute position Xpx Ypx" for `dock`,
 // joined by `separator`.

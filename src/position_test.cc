@@ -47,7 +47,7 @@ std::ostream& operator<<(std::ostream& out, const Placed& p) {
 Settings dockedAt(int64_t pos, double ratio, double width, int64_t gap) {
   Settings settings;
   settings.pos = pos;
-  settings.ratio = ratio;
+  settings.height = ratio;
   settings.width = width;
   settings.gap = gap;
   return settings;

@@ -9,8 +9,8 @@
 
 struct Settings {
   int64_t pos = 0;                // the position code of -p (TOP, BOTTOM, LEFT, RIGHT)
-  std::string mark;               // the -m suffix; the mark name is "i3swoop" + mark
-  double ratio = 0.25;            // -H: the window's share of the workspace across its edge
+  std::string markName;           // the drop-down's mark: markName of the -m suffix
+  double height = 0.25;           // -H: the window's share of the workspace across its edge
   double width = 1;               // -W: its share of the workspace along its edge, centred there
   int64_t gap = 0;                // -g: pixels kept from the edge it docks at and from both ends along it
   std::string output;             // -o: the output it shows on, by name or "primary"; "" for the focused one

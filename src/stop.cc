@@ -1,6 +1,7 @@
 #include "stop.h"
 
-#include <execinfo.h>
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
 #include <unwind.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -62,6 +65,39 @@ void waitForTheOtherStop() {
   return std::max(walk.depth, 0);
 }
 
+// One line per frame of the tool's own, innermost first: the function's
+// name, demangled. Frames of the libraries (libc's start, libstdc++'s thread
+// entry) and addresses say nothing to a user and are left out, and so is
+// _start, which only leads to main. A function without an exported name (a
+// static one, a lambda) cannot be named: a run of those is one line that says
+// so. Demangling allocates; when memory is short (the stop may be "out of
+// memory") the mangled name is written instead.
+void writeTrace(void* const* frames, int depth) {
+  Dl_info own;
+  if (!dladdr(reinterpret_cast<void*>(&writeTrace), &own)) return;
+  bool unnamed = false;  // the line before is the one for unnamed functions
+  for (int i = 0; i < depth; ++i) {
+    // A return address may lie past the end of its caller when the call is
+    // the caller's last instruction (a call to a function that never
+    // returns); the byte before it is inside the call.
+    Dl_info info;
+    if (!dladdr(static_cast<char*>(frames[i]) - 1, &info) || info.dli_fbase != own.dli_fbase) continue;
+    if (info.dli_sname && std::strcmp(info.dli_sname, "_start") == 0) continue;
+    if (!info.dli_sname) {
+      if (!unnamed) writeOut(2, "  (a function without an exported name)\n");
+      unnamed = true;
+      continue;
+    }
+    unnamed = false;
+    int status = -1;
+    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    writeOut(2, "  ");
+    writeOut(2, status == 0 ? demangled : info.dli_sname);
+    writeOut(2, "\n");
+    std::free(demangled);
+  }
+}
+
 }  // namespace
 
 void fatalStop(std::string_view message) {
@@ -74,10 +110,11 @@ void fatalStop(std::string_view message) {
   if (gettid() != getpid()) pthread_getname_np(pthread_self(), name, sizeof name);
   writeOut(2, "thread ");
   writeOut(2, name);
-  writeOut(2, " [running]:\n");
+  writeOut(2, ":\n");
   void* frames[64];
   int depth = callerFrames(frames, 64);
-  backtrace_symbols_fd(frames, depth, 2);
+  // The first frame is this function's own.
+  writeTrace(frames + 1, depth - 1);
   if (StopHook hook = stopHook.load()) hook("panic: " + std::string(message));
   _exit(2);
 }

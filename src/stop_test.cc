@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/log_lines.h"
+#include "testing/tool_run.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ class Stop : public ::testing::Test {
 
 TEST_F(Stop, FatalStopNamesTheStoppingThread) {
   EXPECT_EXIT(
-      fatalStop("no way"), ExitedWithCode(2), "^panic: no way\n\nthread main \\[running\\]:\n.+");
+      fatalStop("no way"), ExitedWithCode(2), "^panic: no way\n\nthread main:\n.+");
   EXPECT_EXIT(
       {
         std::thread([] {
@@ -30,7 +33,25 @@ TEST_F(Stop, FatalStopNamesTheStoppingThread) {
           fatalStop("from afar");
         }).join();
       },
-      ExitedWithCode(2), "^panic: from afar\n\nthread window-wait \\[running\\]:\n.+");
+      ExitedWithCode(2), "^panic: from afar\n\nthread window-wait:\n.+");
+}
+
+// The trace is for the user who reads it: the tool's own functions by name,
+// innermost first, and nothing only a debugger can read (addresses, offsets,
+// mangled names, the frames of libc).
+TEST(StopTrace, NamesTheToolsOwnFunctionsAndNothingElse) {
+  testing_i3::ChildRun tool({.args = {"-p", "middle"}, .inherit = false, .env = {"PATH=/nonexistent"}});
+  ASSERT_EQ(tool.wait(std::chrono::seconds(30)), 2);
+  const std::string head = "panic: unknown position\n\nthread main:\n  runCommandLine(int, char**)\n";
+  const std::string err = tool.err();
+  ASSERT_EQ(err.substr(0, head.size()), head);
+  std::istringstream frames(err.substr(head.size()));
+  for (std::string line; std::getline(frames, line);) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(line.starts_with("  ")) << "not a frame";
+    for (const char* debuggers : {"0x", "+", "[", "/", "_Z", "libc", "_start"})
+      EXPECT_EQ(line.find(debuggers), std::string::npos) << debuggers;
+  }
 }
 
 TEST_F(Stop, FirstOfTwoConcurrentStopsWins) {

@@ -71,6 +71,13 @@ struct Scene {
 
 const std::string kSwayVersion = R"({"human_readable":"1.7","variant":"sway","major":1,"minor":7,"patch":0})";
 
+// A desktop with no window, as sway describes it: its outputs say they are active.
+const std::string kSwayTree = [] {
+  std::string tree = treeJson({});
+  const std::string output = R"("type":"output")";
+  return tree.replace(tree.find(output), output.size(), output + R"(,"active":true)");
+}();
+
 // The window event "new" of a window of class `windowClass` and instance
 // `instance`.
 std::string newWindowOf(int64_t id, const std::string& windowClass, const std::string& instance) {
@@ -679,17 +686,18 @@ TEST(ToggleLaunch, OnSwayTheMarkIsNamedAsSwayReadsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Session session({.after = {{.id = kNewId, .marks = {"i3swoop" + c.suffix}, .height = 200, .floating = true,
+    Session session({.beforeJson = kSwayTree,
+                     .after = {{.id = kNewId, .marks = {"i3swoop" + c.suffix}, .height = 200, .floating = true,
                                 .width = 1280}}});
     session.start({"-m", c.suffix, "--", session.program()});
-    ASSERT_TRUE(session.launched());
-    session.fake.send(session.windowConnection(), ipc::encodeFrame(kWindowEventFrame, event));
     if (c.mark.empty()) {
       EXPECT_EQ(session.finish(), 2);
       EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark \"i3swoopx\\\", kill\""));
       EXPECT_THAT(session.commands(), ::testing::IsEmpty());
       continue;
     }
+    ASSERT_TRUE(session.launched());
+    session.fake.send(session.windowConnection(), ipc::encodeFrame(kWindowEventFrame, event));
     ASSERT_TRUE(session.marked());
     EXPECT_EQ(session.finish(), 0);
     ASSERT_GE(session.commands().size(), 2u);
@@ -704,7 +712,7 @@ TEST(ToggleLaunch, OnSwayTheMarkIsNamedAsSwayReadsIt) {
 TEST(ToggleLaunch, OnSwayAMarkItCannotNameStopsTheRunBeforeItsProgram) {
   for (bool sway : {true, false}) {
     SCOPED_TRACE(sway ? "sway" : "i3");
-    Session session({.versionJson = sway ? kSwayVersion : Scene{}.versionJson});
+    Session session({.beforeJson = sway ? kSwayTree : ""});
     session.start({"-m", "a\"b", "--", session.program()});
     if (sway) {
       EXPECT_EQ(session.finish(), 2);

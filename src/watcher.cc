@@ -10,7 +10,6 @@
 #include "ipc/events.h"
 #include "ipc/socket.h"
 #include "ipc/subscribe.h"
-#include "ipc/version.h"
 #include "process.h"
 #include "stop.h"
 #include "turns.h"
@@ -36,15 +35,13 @@ bool starts(std::string_view entry, std::string_view name) {
 }
 
 // A window that belongs to the drop-down: inside its container, or a dialog
-// transient for one of its windows. sway names no owner of a Wayland dialog;
-// it floats the dialog, which comes from the drop-down's own process.
-bool belongsTo(const ipc::I3Node& focus, ipc::I3Node& drop) {
+// transient for one of its windows, or one the window manager takes for its
+// dialog without an owner named.
+bool belongsTo(const ipc::I3Node& focus, ipc::I3Node& drop, const WindowManager& wm) {
   for (const ipc::I3Node* up = &focus; up != nullptr; up = up->Parent) {
     if (up == &drop) return true;
   }
-  if (focus.Shell == "xdg_shell" && focus.Type == "floating_con" && focus.Pid != 0 && focus.Pid == drop.Pid) {
-    return true;
-  }
+  if (wm.isUnnamedDialog(focus, drop)) return true;
   int64_t owner = focus.WindowProps.TransientFor;
   if (owner == 0) return false;
   if (drop.Window == owner) return true;
@@ -56,17 +53,26 @@ bool belongsTo(const ipc::I3Node& focus, ipc::I3Node& drop) {
 
 enum class Step { Watching, Done, Lost };
 
+// One life of the window manager's watch: where to ask, for which mark, and
+// (from the first look on) which window manager answers.
+struct Watch {
+  ipc::IPCSocket& requests;
+  std::string_view markName;
+  const WindowManager* wm = nullptr;
+};
+
 // Looks at the tree and acts on it: hides the window when the focus has gone
 // elsewhere.
-Step settle(ipc::IPCSocket& requests, std::string_view markName) {
-  auto tree = ipc::GetTree(requests);
+Step lookAndAct(Watch& watch) {
+  auto tree = ipc::GetTree(watch.requests);
   if (!tree) return Step::Lost;
-  Look seen = look(**tree, markName);
+  if (watch.wm == nullptr) watch.wm = &windowManagerOf(**tree);
+  Look seen = look(**tree, watch.markName, *watch.wm);
   switch (seen.sight) {
-    case Sight::Looked: return Step::Watching;
+    case Sight::Focused: return Step::Watching;
     case Sight::Away: {
       // By its container: the mark may already be on its way to another window.
-      auto hidden = ipc::Command(requests, "[con_id=" + std::to_string(seen.id) + "] move scratchpad");
+      auto hidden = ipc::Command(watch.requests, "[con_id=" + std::to_string(seen.id) + "] move scratchpad");
       if (hidden.error && hidden.error->kind != ErrorKind::Command) return Step::Lost;
       return Step::Done;
     }
@@ -85,9 +91,9 @@ bool mayMatter(const ipc::Event& event) {
 
 // Follows the events on one life of i3: until the work is over (Done) or
 // i3 goes away (Lost), restarting or not.
-Step followEvents(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
+Step followEvents(ipc::IPCSocket& events, Watch& watch) {
   // The focus may have moved on between the press and the subscription.
-  if (Step step = settle(requests, markName); step != Step::Watching) return step;
+  if (Step step = lookAndAct(watch); step != Step::Watching) return step;
   for (;;) {
     auto message = events.recv();
     if (!message) {
@@ -104,19 +110,18 @@ Step followEvents(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_
       return base != nullptr && base->Change == "restart" ? Step::Lost : Step::Done;
     }
     if (!mayMatter(event)) continue;
-    if (Step step = settle(requests, markName); step != Step::Watching) return step;
+    if (Step step = lookAndAct(watch); step != Step::Watching) return step;
   }
 }
 
 // Watches on one life of i3, from the subscription on.
 Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
   if (!ipc::subscribeNamed(events, R"(["window","workspace","shutdown"])")) return Step::Lost;
-  auto version = ipc::GetVersion(requests);
-  if (!version) return Step::Lost;
-  Step step = followEvents(events, requests, markName);
-  // sway has no restart in place, and sends no shutdown event when it exits:
-  // there losing it is the end of the work.
-  return step == Step::Lost && ipc::IsSway(*version) ? Step::Done : step;
+  Watch watch{requests, markName};
+  Step step = followEvents(events, watch);
+  // Where the window manager does not restart in place, losing it is the end
+  // of the work. Lost before the first look, it may be either.
+  return step == Step::Lost && watch.wm != nullptr && watch.wm->lossEndsWatch ? Step::Done : step;
 }
 
 // Connects to `path`, trying until i3 answers or the bound has passed.
@@ -164,13 +169,13 @@ int watch(const char* markName) {
   }
 }
 
-Look look(ipc::I3Node& root, std::string_view markName) {
+Look look(ipc::I3Node& root, std::string_view markName, const WindowManager& wm) {
   ipc::I3Node* drop = root.FindMarked(markName);
   if (drop == nullptr) return {Sight::Gone};
   const ipc::I3Node* workspace = ipc::workspaceOf(*drop);
   if (workspace == nullptr || workspace->Name == "__i3_scratch") return {Sight::Hidden, drop->ID};
   const ipc::I3Node* focus = root.FindFocused();
   // No focus to be seen is no reason to hide it.
-  if (focus == nullptr || belongsTo(*focus, *drop)) return {Sight::Looked, drop->ID};
+  if (focus == nullptr || belongsTo(*focus, *drop, wm)) return {Sight::Focused, drop->ID};
   return {Sight::Away, drop->ID};
 }

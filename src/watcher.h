@@ -10,6 +10,7 @@
 
 #include "error.h"
 #include "ipc/tree.h"
+#include "window_manager.h"
 
 // Starts a watcher for the drop-down marked `markName` on the i3 at
 // `socketPath`, without waiting for it: the tool's own executable again, in a
@@ -28,11 +29,12 @@ int watch(const char* markName);
 enum class Sight {
   Gone,    // no window bears the mark
   Hidden,  // it is in the scratchpad
-  Looked,  // the focus is on it, inside it or on a dialog of its own
+  Focused, // the focus is on it, inside it or on a dialog of its own
   Away,    // the focus is elsewhere: it is to be hidden
 };
 struct Look {
   Sight sight;
   int64_t id = 0;  // the marked container
 };
-Look look(ipc::I3Node& root, std::string_view markName);
+// What the tree `root` of the window manager `wm` shows of the drop-down.
+Look look(ipc::I3Node& root, std::string_view markName, const WindowManager& wm);

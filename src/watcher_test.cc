@@ -76,11 +76,11 @@ TEST(Watcher, ALookAtTheTreeSaysWhetherTheFocusHasLeftTheDropDown) {
   const Case cases[] = {
       {"no window bears the mark", 10, "", 0, Sight::Gone},
       {"hidden in the scratchpad", 10, "__i3_scratch", 0, Sight::Hidden},
-      {"the drop-down has the focus", 21, "1", 0, Sight::Looked},
-      {"a window inside its container has the focus", 22, "1", 0, Sight::Looked},
-      {"its dialog has the focus", 30, "1", 200, Sight::Looked},
-      {"a dialog of a window inside it has the focus", 30, "1", 201, Sight::Looked},
-      {"nothing has the focus", 0, "1", 0, Sight::Looked},
+      {"the drop-down has the focus", 21, "1", 0, Sight::Focused},
+      {"a window inside its container has the focus", 22, "1", 0, Sight::Focused},
+      {"its dialog has the focus", 30, "1", 200, Sight::Focused},
+      {"a dialog of a window inside it has the focus", 30, "1", 201, Sight::Focused},
+      {"nothing has the focus", 0, "1", 0, Sight::Focused},
       {"another window has the focus", 10, "1", 0, Sight::Away},
       {"another window's dialog has the focus", 30, "1", 100, Sight::Away},
       {"an empty workspace has the focus", 5, "1", 0, Sight::Away},
@@ -88,7 +88,7 @@ TEST(Watcher, ALookAtTheTreeSaysWhetherTheFocusHasLeftTheDropDown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto root = desktop(c.focused, c.dropOn, c.dialogOwner);
-    Look seen = look(*root, "i3swoop");
+    Look seen = look(*root, "i3swoop", kI3);
     EXPECT_EQ(seen.sight, c.want);
     if (c.want != Sight::Gone) {
       EXPECT_EQ(seen.id, 21);
@@ -127,7 +127,7 @@ TEST(Watcher, OnSwayAFloatingWindowOfTheDropDownsProcessIsItsDialog) {
     Sight want;
   };
   const Case cases[] = {
-      {"its process's floating window", 30, 5, "xdg_shell", Sight::Looked},
+      {"its process's floating window", 30, 5, "xdg_shell", Sight::Focused},
       {"another process's floating window", 30, 6, "xdg_shell", Sight::Away},
       {"its process's tiled window", 40, 5, "xdg_shell", Sight::Away},
       // An X window through Xwayland names its owner as on i3.
@@ -136,7 +136,7 @@ TEST(Watcher, OnSwayAFloatingWindowOfTheDropDownsProcessIsItsDialog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto root = swayDesktop(c.focused, c.dialogPid, c.dialogShell);
-    EXPECT_EQ(look(*root, "i3swoop").sight, c.want);
+    EXPECT_EQ(look(*root, "i3swoop", kSway).sight, c.want);
   }
 }
 
@@ -165,12 +165,16 @@ struct FakeWatch {
   std::atomic<bool> ended{false};
   std::function<std::string()> tree;
 
-  // `sway`: the fake says it is sway when asked its version.
+  // `sway`: the tree says it is sway's, as sway's outputs say they are active.
   explicit FakeWatch(std::function<std::string()> tree, bool sway = false) : tree(std::move(tree)) {
     fake.onRequest([this, sway](const testing_i3::Request& r) -> std::optional<std::string> {
-      if (r.type == ipc::I3GetTree) return ipc::encodeFrame(r.type, this->tree());
-      if (r.type == ipc::I3GetVersion && sway) {
-        return ipc::encodeFrame(r.type, R"({"human_readable":"1.7","variant":"sway","major":1,"minor":7})");
+      if (r.type == ipc::I3GetTree) {
+        std::string json = this->tree();
+        for (size_t at = 0; sway && (at = json.find(R"("type":"output")", at)) != std::string::npos; ++at) {
+          json.insert(at, R"("active":true,)");
+          at += 14;
+        }
+        return ipc::encodeFrame(r.type, json);
       }
       return testing_i3::FakeI3::cannedReply(r);
     });
@@ -202,10 +206,10 @@ TEST(Watcher, HidesAtOnceWhenTheFocusLeftBeforeItSubscribed) {
 // watcher goes by where the focus is, and an "exit" ends it at once.
 TEST(Watcher, GoesByTheFocusNotByTheEventAndEndsWhenI3Exits) {
   FakeWatch w([] { return desktopJson(21, "1"); });
-  ASSERT_TRUE(w.fake.waitForRequests(3, 10s));  // the subscription, the version, the first look
+  ASSERT_TRUE(w.fake.waitForRequests(2, 10s));  // the subscription, the first look
   w.event(ipc::I3WorkspaceEvent, R"({"change":"focus","current":{"id":3,"name":"1"},"old":{"id":3,"name":"1"}})");
   w.event(ipc::I3WindowEvent, R"({"change":"focus","container":{"id":21}})");
-  ASSERT_TRUE(w.fake.waitForRequests(5, 10s)) << "no look at the tree after the events";
+  ASSERT_TRUE(w.fake.waitForRequests(4, 10s)) << "no look at the tree after the events";
   w.event(ipc::I3ShutdownEvent, R"({"change":"exit"})");
   ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 2s)) << "still watching after i3 exited";
   EXPECT_EQ(w.commands(), std::vector<std::string>{});
@@ -216,7 +220,7 @@ TEST(Watcher, GoesByTheFocusNotByTheEventAndEndsWhenI3Exits) {
 TEST(Watcher, ComesBackAfterARestartAndLooksAgain) {
   std::atomic<int> focused{21};
   FakeWatch w([&] { return desktopJson(focused, "1"); });
-  ASSERT_TRUE(w.fake.waitForRequests(3, 10s));
+  ASSERT_TRUE(w.fake.waitForRequests(2, 10s));
   w.event(ipc::I3ShutdownEvent, R"({"change":"restart"})");
   focused = 10;
   w.fake.closeConnection(0);
@@ -230,6 +234,10 @@ TEST(Watcher, ComesBackAfterARestartAndLooksAgain) {
 // the stream ends the watcher at once, with no try to reconnect.
 TEST(Watcher, OnSwayEndsWithTheStream) {
   FakeWatch w([] { return desktopJson(21, "1"); }, true);
+  ASSERT_TRUE(w.fake.waitForRequests(2, 10s));
+  // A look after an event: the watcher has had its first look's answer, the
+  // tree that says it is sway's.
+  w.event(ipc::I3WindowEvent, R"({"change":"focus","container":{"id":21}})");
   ASSERT_TRUE(w.fake.waitForRequests(3, 10s));
   w.fake.closeConnection(0);
   w.fake.closeConnection(1);

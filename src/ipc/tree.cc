@@ -61,6 +61,7 @@ const json::Fields<I3Node>& jsonFields(const I3Node&) {
       json::field<&I3Node::Pid>("pid"),
       json::field<&I3Node::App_Id>("app_id"),
       json::field<&I3Node::Shell>("shell"),
+      json::field<&I3Node::Active>("active"),
   };
   return table;
 }
@@ -68,6 +69,16 @@ const json::Fields<I3Node>& jsonFields(const I3Node&) {
 Rect I3Node::Frame() const {
   if (Shell.empty()) return Rect;
   return {Rect.X, Rect.Y - DecoRect.Height, Rect.Width, Rect.Height + DecoRect.Height};
+}
+
+bool I3Node::FromSway() const {
+  if ((Type == "output" && Active) || !Shell.empty()) return true;
+  for (const auto* children : {&Nodes, &Floating_Nodes}) {
+    for (const I3Node& child : *children) {
+      if (child.FromSway()) return true;
+    }
+  }
+  return false;
 }
 
 Result<void> decodeNode(std::string_view json, I3Node& node, size_t spare) { return json::decode(json, node, spare); }

@@ -64,7 +64,8 @@ struct I3Node {
   // speaks ("xdg_shell", "xwayland"), which only sway's windows carry.
   std::string App_Id;
   std::string Shell;
-  int64_t Pid = 0;  // of the window's client; i3 does not say
+  int64_t Pid = 0;      // of the window's client; i3 does not say
+  bool Active = false;  // of an output that sway shows on; i3's outputs carry no such key
 
   // Whether the node holds a window: an X window, or one of sway's Wayland
   // windows, which have no X id.
@@ -72,6 +73,9 @@ struct I3Node {
   // Where the window stands on screen, title bar included, as i3's rect has
   // it: sway's rect leaves the title bar out and deco_rect holds its height.
   struct Rect Frame() const;
+  // Whether this tree is sway's: it holds an output that says it is active
+  // or a window that names its protocol, which no tree of i3's holds.
+  bool FromSway() const;
 
   // Every node below this one: depth-first pre-order, tiling subtrees before
   // floating ones. Pointers into this tree.

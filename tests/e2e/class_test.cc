@@ -81,6 +81,8 @@ TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
   EXPECT_TRUE(taken[0].shown());
   EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
   expectUntouched(i3, named(windows, other).at(0));
+  // The run that keeps the window docked has ended with its watch.
+  EXPECT_EQ(processesWith(i3.binary(), i3.display()), std::vector<pid_t>{}) << "a run is still going";
 
   // From now on the mark decides: the next press hides it.
   const SwoopOutcome hide = i3.swoop(args);

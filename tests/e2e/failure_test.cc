@@ -98,6 +98,25 @@ TEST_P(Failure, ARunGivesUpOnAWindowThatTakesTooLong) {
   EXPECT_EQ(withMark(i3.windows(), "i3swoop").size(), 1u);
 }
 
+// A height that is no fraction of the workspace is wrong usage: the run
+// ends before it starts the program, and leaves nothing behind.
+TEST_P(Failure, AHeightOutsideItsBoundsLaunchesNothing) {
+  Session i3(screen());
+  const std::string started = i3.path("started");
+  for (const std::string value : {"5", "1e9", "0", "nan", "-1", "inf", "-inf"}) {
+    SCOPED_TRACE(value);
+    const SwoopOutcome run = i3.swoop({"-H", value, "--", "sh", "-c", "touch " + started + "; exec xterm"});
+    EXPECT_EQ(run.exitStatus, 2) << run;
+    EXPECT_EQ(firstLine(run.err), "invalid value \"" + value + "\" for flag -H: must be more than 0 and at most 1")
+        << run;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(started)) << "a run started the program";
+  EXPECT_EQ(i3.windows().size(), 0u);
+  EXPECT_EQ(i3.marks(), std::vector<std::string>{});
+  EXPECT_EQ(processesWith(i3.binary(), i3.display()), std::vector<pid_t>{}) << "a run is still going";
+}
+
 INSTANTIATE_TEST_SUITE_P(RealI3, Failure, testing::Values(WM::I3), wmName);
 INSTANTIATE_TEST_SUITE_P(Sway, Failure, testing::Values(WM::Sway), wmName);
 

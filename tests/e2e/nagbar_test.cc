@@ -46,12 +46,15 @@ struct Failure {
   const char* name;
   std::vector<std::string> args;  // without -n
   std::string message;
+  std::string whose = "i3swoop: ";  // what the bar says before the message
 };
 
 const Failure kFailures[] = {
     {"failing_program", {"--", "false"}, R"(panic: "false" ended before opening a window: exit status 1)"},
     {"unknown_position", {"-p", "topp"}, "panic: unknown position"},
     {"window_never_comes", {"--", "sleep", "30"}, R"(panic: no window appeared within 1 s of starting "sleep")"},
+    {"own_mark", {"-m", "gvim", "--", "false"}, R"(panic: "false" ended before opening a window: exit status 1)",
+     "i3swoop -m gvim: "},
 };
 
 void PrintTo(const Failure& c, std::ostream* out) { *out << c.name; }
@@ -75,7 +78,7 @@ TEST_P(NagbarShows, TheMessageInOneBarAndTheRunEndsAsWithout) {
   EXPECT_EQ(nag.out, plain.out);
 
   EXPECT_TRUE(eventually([&] { return docks(i3) == 1; })) << docks(i3) << " bars in i3's tree";
-  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{"-m " + c.message});
+  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{"-m " + c.whose + c.message});
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, NagbarShows, testing::ValuesIn(kFailures),
@@ -97,7 +100,7 @@ TEST(Nagbar, TenFailingPressesLeaveOneBar) {
   EXPECT_TRUE(eventually([&] { return barMessages(i3.display()).size() == 1 && docks(i3) == 1; }))
       << barMessages(i3.display()).size() << " bars running, " << docks(i3) << " in i3's tree";
   std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{"-m panic: unknown position"});
+  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{"-m i3swoop: panic: unknown position"});
   EXPECT_EQ(docks(i3), 1u);
 
   // Another drop-down's failure is a bar of its own.

@@ -3,13 +3,19 @@
 // at the size asked for, and a hide and a show keep it there.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "on_either.h"
 #include "session.h"
 
 namespace e2e {
 namespace {
+
+using namespace std::chrono_literals;
 
 struct OwnSize {
   const char* name;
@@ -97,6 +103,83 @@ TEST(SelfSizing, APressWhileTheLaunchWatchesTheSizeHidesTheWindowForGood) {
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_FALSE(marked[0].shown());
 }
+
+// A program that asks for a size of its own about a second after its window
+// appears, long after the placement but within the launch's watch of 1.5 s:
+// the launch ends with the window docked again.
+class LateSize : public OnEither {};
+
+TEST_P(LateSize, AWindowThatStraysASecondAfterItAppearsEndsDocked) {
+  Session i3(screen());
+  const std::string strayed = i3.path("strayed");
+  const SwoopOutcome run = i3.swoop({"-p", "top", "-H", "0.3", "--", "/usr/bin/python3",
+                                     i3.reachable(I3SWOOP_STRAYS_SCRIPT), "Strays", "1.0", "400", "150", strayed});
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  // A launch that watched too briefly has ended before the stray: it comes
+  // later, and the window keeps the program's size.
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(strayed); })) << "the program never strayed";
+  std::this_thread::sleep_for(300ms);
+  auto marked = withMark(i3.windows(), "i3swoop");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0].windowClass, "Strays");
+  EXPECT_TRUE(nearDock(marked[0].rect, Rect{0, 0, 1280, 240})) << marked[0].rect;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, LateSize, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, LateSize, testing::Values(WM::Sway), wmName);
+
+// A window the user takes to another monitor's workspace while the launch
+// still watches its size is the user's: the watch leaves it there.
+TEST(SelfSizing, AWindowTakenToAnotherWorkspaceDuringTheWatchStaysThere) {
+  Session i3(Screen{.fakeOutputs = "1280x800+0+0,800x600+1280+200", .workspaceOutputs = {{"2", "fake-1"}}});
+  Session::Started launch = i3.startSwoop({"-p", "top", "-H", "0.3", "--", "xterm"});
+  ASSERT_TRUE(eventually([&] {
+    auto marked = withMark(i3.windows(), "i3swoop");
+    return marked.size() == 1 && marked[0].shown() && nearDock(marked[0].rect, Rect{0, 0, 1280, 240});
+  }));
+  i3.i3msg({R"([con_mark="^i3swoop$"] move container to workspace 2)"});
+  EXPECT_FALSE(i3.ended(launch)) << "the launch no longer watched the size when the window was moved";
+  const SwoopOutcome launched = i3.finish(launch);
+  EXPECT_EQ(launched.exitStatus, 0) << launched;
+  auto marked = withMark(i3.windows(), "i3swoop");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0].workspace, "2") << marked[0].rect;
+}
+
+// A double tap on a hidden drop-down: the first press shows it, the second
+// hides it again at once. On sway a show keeps the window docked for 1.5 s
+// after it, as a launch does, and that watch holds no turn either.
+class DoubleTap : public OnEither {};
+
+TEST_P(DoubleTap, TheSecondPressHidesWhatTheFirstShowed) {
+  Session i3(screen());
+  const std::vector<std::string> args = {"-p", "top", "-H", "0.3", "--", "xterm"};
+  auto shown = [&] {
+    auto marked = withMark(i3.windows(), "i3swoop");
+    return marked.size() == 1 && marked[0].shown();
+  };
+  SwoopOutcome run = i3.swoop(args);
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  run = i3.swoop(args);
+  ASSERT_EQ(run.exitStatus, 0) << run;
+  ASSERT_FALSE(shown());
+
+  Session::Started show = i3.startSwoop(args);
+  ASSERT_TRUE(eventually(shown));
+  SwoopOutcome tap = i3.swoop(args);
+  EXPECT_EQ(tap.exitStatus, 0) << tap;
+  if (GetParam() == WM::Sway) {
+    EXPECT_FALSE(i3.ended(show)) << "the show no longer watched the window when the tap came";
+  }
+  run = i3.finish(show);
+  EXPECT_EQ(run.exitStatus, 0) << run;
+  auto marked = withMark(i3.windows(), "i3swoop");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_FALSE(marked[0].shown()) << "the tap did not hide it";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealI3, DoubleTap, testing::Values(WM::I3), wmName);
+INSTANTIATE_TEST_SUITE_P(Sway, DoubleTap, testing::Values(WM::Sway), wmName);
 
 }  // namespace
 }  // namespace e2e

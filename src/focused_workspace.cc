@@ -1,0 +1,19 @@
+#include "focused_workspace.h"
+
+#include "con.h"
+#include "stop.h"
+
+const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
+  const ipc::I3Node* focus = root.FindFocused();
+  if (focus == nullptr) return nullptr;
+  return focus->Type == "workspace" ? focus : ipc::workspaceOf(*focus);
+}
+
+ipc::Workspace con::getCurrentWorkspace() {
+  auto workspaces = ipc::GetWorkspaces(*socket);
+  if (!workspaces) fatalStop(workspaces.error().text);
+  for (const auto& workspace : *workspaces) {
+    if (workspace.Focused) return workspace;
+  }
+  return {};
+}

@@ -1,0 +1,146 @@
+// A press that finds no window to toggle or take: it starts the program and
+// turns its first new window (of the class -c names) into the drop-down.
+// The window-wait thread takes the window from the events; the program-wait
+// thread sees a program that fails before it; the run's own thread bounds
+// the wait.
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "channel.h"
+#include "ipc/events.h"
+#include "ipc/subscribe.h"
+#include "process.h"
+#include "quote.h"
+#include "stop.h"
+#include "thread.h"
+#include "toggle.h"
+#include "wait_counter.h"
+#include "window_bound.h"
+
+namespace {
+
+// Room for the window events that wait unread. A run of events that the
+// wait passes over alike takes one place, so that a window retitling itself
+// thousands of times a second while the wait is held up costs one; only
+// thousands of different changes in alternation, all unread, fill it.
+constexpr size_t kWindowBacklog = 2048;
+
+// The wait does the same with both: writes the same change line, or passes
+// over both in silence. A "new" is never a repeat: each is a window of its own.
+bool passedOverAlike(const ipc::Event& kept, const ipc::Event& offered) {
+  const auto* before = std::get_if<ipc::WindowEvent>(kept.Details.get());
+  const auto* now = std::get_if<ipc::WindowEvent>(offered.Details.get());
+  if (before == nullptr || now == nullptr) return before == now;
+  return before->Change == now->Change && now->Change != "new";
+}
+
+// Who settles a launch; the first to claim it counts. The window-wait thread
+// takes a window, or the program ends without one, or time runs out.
+enum class Outcome { Pending, WindowTaken, ProgramFailed, TimedOut };
+
+// What the window-wait thread shares with the main flow. Held by both
+// through a shared_ptr, so that it outlives both.
+struct WindowWait {
+  std::shared_ptr<Channel<ipc::Event>> events;
+  con target;
+  Settings settings;
+  const WindowManager* wm;
+  Turn launchTurn;        // ended once the window is taken
+  WaitCounter counter{};  // completion: the window taken and placed
+  std::atomic<Outcome> outcome{Outcome::Pending};
+  // Written by the window-wait thread before its completion signal.
+  int64_t windowId = 0;
+  Dock dock;
+
+  // Whether `how` is the launch's outcome: only the first claim is.
+  bool claim(Outcome how) {
+    Outcome pending = Outcome::Pending;
+    return outcome.compare_exchange_strong(pending, how);
+  }
+};
+
+// The window a launch takes: the first that i3 reports as new, from any
+// program, unless -c names its class or instance.
+bool isLaunchedWindow(const ipc::WindowEvent& event, const Settings& settings) {
+  return event.Change == "new" && ofClass(event.Container, settings.windowClass);
+}
+
+void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
+  setThreadName("window-wait");
+  for (;;) {
+    auto event = wait->events->receive();
+    if (!event) fatalStop("lost the connection to i3 while waiting for the new window");
+    const auto* window = std::get_if<ipc::WindowEvent>(event->Details.get());
+    if (window == nullptr) continue;
+    if (!isLaunchedWindow(*window, wait->settings)) {
+      logLine("change = " + window->Change + "\n");
+      continue;
+    }
+    // Too late: the run is being stopped, and the window is left alone.
+    if (!wait->claim(Outcome::WindowTaken)) return;
+    // Later events are nobody's concern.
+    wait->events->close();
+    wait->windowId = window->Container.ID;
+    wait->dock = takeWindow(wait->target, window->Container, wait->settings, *wait->wm, wait->launchTurn);
+    break;
+  }
+  wait->counter.done();
+}
+
+// A program that fails before it opens a window would leave the run waiting
+// for nothing. One that ends well may have handed its window to another
+// process (a terminal server, an editor's client): the wait goes on.
+void watchProgram(Channel<pid_t>& started, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
+  setThreadName("program-wait");
+  auto pid = started.receive();
+  if (!pid) return;
+  auto status = waitExit(*pid);
+  if (!status || (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)) return;
+  if (wait->claim(Outcome::ProgramFailed)) fatalStop(quote(program) + " ended before opening a window: " + exitText(*status));
+}
+
+// Starts a thread for `body`, or ends the run.
+void startOrFail(std::function<void()> body) {
+  if (auto started = startThread(std::move(body)); !started) fatalStop(started.error().text);
+}
+
+}  // namespace
+
+void launch(con& target, const Settings& settings, const WindowManager& wm, const Turns& turns, Turn& markTurn) {
+  auto wait = std::make_shared<WindowWait>(nullptr, target, settings, &wm, turns.forLaunch());
+  ipc::StartEventListener();
+  // From here on every window event waits in the channel until the wait
+  // takes it, whatever the wait is doing when it comes: the program's window
+  // cannot be missed, however soon it appears.
+  auto events = ipc::Subscribe(ipc::I3WindowEvent, kWindowBacklog, passedOverAlike);
+  if (!events) fatalStop(events.error().text);
+  wait->events = *events;
+  wait->counter.add(1);
+  // Both threads are had before the program starts: when one cannot be,
+  // nothing has been launched.
+  auto started = std::make_shared<Channel<pid_t>>(1);
+  startOrFail([wait] { waitForWindow(wait); });
+  startOrFail([started, program = settings.cmds.front(), wait] { watchProgram(*started, program, wait); });
+  auto child = startDetached(settings.cmds);
+  if (!child) fatalStop(child.error().text);
+  started->offer(*child);
+  auto bound = windowBound(std::getenv("I3SWOOP_WINDOW_SECONDS"));
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  if (!wait->counter.waitUntil(deadline) && wait->claim(Outcome::TimedOut)) {
+    fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
+  }
+  wait->counter.wait();
+  watchIfAsked(settings, target.socket->path);
+  // The window is placed. A press from now on toggles at once, and this run
+  // only keeps the window docked while its program may still size it.
+  markTurn.end();
+  target.keepDocked(wait->windowId, wait->dock);
+}

@@ -1,0 +1,68 @@
+// Who reads the commands: i3, or sway, which speaks i3's IPC but differs in
+// what it parses and does. Everything the tool does differently on the two
+// lives here, as one record with one instance for each; the rest of the
+// code asks the instance of the window manager it talks to. A run learns
+// which that is once, from the first tree it fetches (windowManagerOf).
+//
+// What the client itself must know of sway (where its socket is, the
+// refused `output` subscription, the title bar outside a window's rect)
+// stays in ipc/, as sway's own client keeps it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "ipc/tree.h"
+
+struct WindowManager {
+  std::string_view name;  // "i3" or "sway"
+
+  // `text` as a quoted value of a command.
+  std::string (*quote)(std::string_view text);
+  // Whether a command can name the mark `markName` exactly, quoted by quote.
+  bool (*names)(std::string_view markName);
+  // The one command that floats, sizes and docks the window `criterion`
+  // selects at `dock`, moves it to the scratchpad and shows it there.
+  std::string (*placementCommand)(const std::string& criterion, const ipc::Rect& dock);
+  // Whether `window` is one that "scratchpad show" shows and hides.
+  bool (*isScratchpadWindow)(const ipc::I3Node& window);
+  // Whether the focused `window` counts as a dialog of the drop-down `drop`
+  // though it names no owner.
+  bool (*isUnnamedDialog)(const ipc::I3Node& window, const ipc::I3Node& drop);
+  // Whether a window that a press shows counts its size, not only its corner
+  // and the workspace's bounds, when it is asked whether it stands docked.
+  bool sizeCountsAtDock;
+  // Whether a window that a press shows or takes open, not only a launch's,
+  // is kept docked for a while after its command (con::keepDocked).
+  bool keepsShownDocked;
+  // Whether the watcher (-a) that a press starts beside its show waits for
+  // the show's answer; else it starts while the show is on its way.
+  bool watchesAfterShowAnswered;
+  // Whether losing the window manager ends the watcher; else it waits a
+  // while for a restart in place.
+  bool lossEndsWatch;
+  // The program that shows a failure's bar (-n).
+  std::string_view barProgram;
+
+  // [con_mark="^NAME$"] with NAME's regular-expression characters escaped:
+  // selects the window that bears exactly the mark `markName`, and no other.
+  std::string markCriterion(std::string_view markName) const;
+  // Fails, with the reason, on a mark that a command cannot name exactly.
+  Result<void> canName(std::string_view markName) const;
+  // Whether the window whose frame is `frame` stands at `dock` on a
+  // workspace that covers `workspace` (see standsDocked).
+  bool standsAt(const ipc::Rect& frame, const ipc::Rect& dock, const ipc::Rect& workspace) const;
+};
+
+extern const WindowManager kI3;
+extern const WindowManager kSway;
+
+// The window manager whose layout tree `root` is.
+const WindowManager& windowManagerOf(const ipc::I3Node& root);
+
+// The program that shows a failure's bar here: swaynag where sway started
+// the run (SWAYSOCK and WAYLAND_DISPLAY set), else i3-nagbar on the X
+// display; none without a display.
+std::optional<std::string_view> failureBarProgram();
