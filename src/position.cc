@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "stop.h"
+
 namespace {
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
@@ -36,6 +38,9 @@ int64_t centred(int64_t origin, int64_t extent, int64_t size) {
 
 // What an extent keeps once a gap is taken off both its ends.
 int64_t alongLeft(int64_t extent, int64_t gap) { return saturate(static_cast<__int128>(extent) - 2 * static_cast<__int128>(gap)); }
+
+// The workspace's extent along the edge at `pos`.
+int64_t alongExtent(const ipc::Rect& area, int64_t pos) { return pos == TOP || pos == BOTTOM ? area.Width : area.Height; }
 
 }  // namespace
 
@@ -91,8 +96,15 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
 
 bool gapFits(const ipc::Rect& area, const Settings& settings) {
   if (settings.gap <= 0) return true;
-  const bool horizontal = settings.pos == TOP || settings.pos == BOTTOM;
-  return alongLeft(horizontal ? area.Width : area.Height, settings.gap) >= 1;
+  return alongLeft(alongExtent(area, settings.pos), settings.gap) >= 1;
+}
+
+std::optional<ipc::Rect> dockFor(const ipc::Rect& area, const Settings& settings) {
+  if (!gapFits(area, settings)) {
+    logLine("no room for a gap of " + std::to_string(settings.gap) + " px along the " +
+            std::to_string(alongExtent(area, settings.pos)) + " px edge; docking without it");
+  }
+  return dockRect(area, settings);
 }
 
 bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds) {

@@ -31,9 +31,13 @@ std::optional<int64_t> positionCode(std::string_view keyword);
 std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings);
 
 // Whether the settings' gap leaves at least a pixel along the edge of
-// `area`; one that does not is not applied, which the caller makes known.
-// A zero gap always fits.
+// `area`; one that does not is not applied. A zero gap always fits.
 bool gapFits(const ipc::Rect& area, const Settings& settings);
+
+// The dock a run places its window at, on a workspace that covers `area`:
+// dockRect, and a line on the log when the gap is not applied. A run works
+// its dock out once.
+std::optional<ipc::Rect> dockFor(const ipc::Rect& area, const Settings& settings);
 
 // Whether a window's frame `rect` stands at `dock`: at its corner, and of its
 // size but for what a program's rounding to whole character cells takes off
