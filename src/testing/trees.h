@@ -73,6 +73,7 @@ struct DesktopWindow {
   // As sway reports it: the window is the floating container, with no
   // scratchpad state, and shown its rect leaves out a 25 px title bar.
   bool sway = false;
+  bool focused = false;  // the window has the focus
 };
 
 // `focused` names the workspace that holds the focus ("" for none).
@@ -85,7 +86,7 @@ inline std::string desktopJson(const DesktopWindow& window, const std::string& f
   for (const auto& m : window.marks) marks += (marks.empty() ? "" : ",") + jsonString(m);
   std::string node = R"({"id":40,"type":"con","window":6291468,"scratchpad_state":"none","floating":)" +
                      std::string(window.scratchpadState.empty() ? R"("auto_off")" : R"("user_on")") +
-                     R"(,"focused":false,"marks":[)" + marks + R"(],"rect":)" +
+                     R"(,"focused":)" + (window.focused ? "true" : "false") + R"(,"marks":[)" + marks + R"(],"rect":)" +
                      rect(window.x, window.y, window.width, window.height) +
                      windowProperties(window.windowClass, window.instance) + R"(,"nodes":[],"floating_nodes":[]})";
   // A hidden window's floating container is moved far off; its own rect keeps
@@ -96,8 +97,8 @@ inline std::string desktopJson(const DesktopWindow& window, const std::string& f
                     R"(],"floating_nodes":[]})";
   if (window.sway) {
     const int64_t title = window.workspace == "__i3_scratch" ? 0 : 25;
-    box = R"({"id":41,"type":"floating_con","shell":"xdg_shell","app_id":"foot","window":null,"focused":false,)"
-          R"("marks":[)" + marks + R"(],"rect":)" + rect(window.x, window.y + title, window.width, window.height - title) +
+    box = R"({"id":41,"type":"floating_con","shell":"xdg_shell","app_id":"foot","window":null,"focused":)" +
+          std::string(window.focused ? "true" : "false") + R"(,"marks":[)" + marks + R"(],"rect":)" + rect(window.x, window.y + title, window.width, window.height - title) +
           R"(,"deco_rect":)" + rect(0, 0, window.width, title) + R"(,"nodes":[],"floating_nodes":[]})";
   }
   auto workspace = [&](int64_t id, const std::string& name, const std::string& area) {
