@@ -63,10 +63,14 @@ const std::string kOptionList =
     "  -a\tHide when another window takes the focus\n"
     "  -c string\n"
     "    \tWindow class or instance to take\n"
+    "  -g int\n"
+    "    \tGap in pixels between the window and the edges\n"
     "  -h\tShow help and exit\n"
     "  -m string\n"
     "    \tAdditional marking\n"
     "  -n\tShow failures in i3's nagbar\n"
+    "  -o string\n"
+    "    \tOutput to show the window on\n"
     "  -p string\n"
     "    \tPosition: top, bottom, left, right (default \"top\")\n"
     "  -t string\n"
@@ -247,6 +251,40 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
     EXPECT_EQ(got.err, c.err);
     EXPECT_EQ(got.status, 2);
   }
+  EXPECT_FALSE(i3Ran());
+}
+
+// A gap is a count of pixels in decimal digits: anything else, a number in
+// another form included, gets the one message, with the value as given.
+TEST_F(CommandLine, RefusesAGapThatIsNoWholeNumberOfPixels) {
+  const struct {
+    std::string value;
+    std::string quoted;
+  } values[] = {
+      {"-3", R"("-3")"}, {"1.5", R"("1.5")"}, {"10px", R"("10px")"}, {"wide", R"("wide")"}, {"", R"("")"},
+      {"10001", R"("10001")"}, {"+5", R"("+5")"}, {"0x10", R"("0x10")"}, {" 5", R"(" 5")"}, {"5 ", R"("5 ")"},
+      {"1e3", R"("1e3")"}, {"-0", R"("-0")"}, {"99999999999999999999", R"("99999999999999999999")"},
+      {"\u0663", "\"\u0663\""},  // ARABIC-INDIC DIGIT THREE: a digit, but no decimal one
+      {"5\xff", R"("5\xff")"},
+  };
+  for (const auto& v : values) {
+    const std::string err =
+        usageError("invalid value " + v.quoted + " for flag -g: must be a whole number of pixels from 0 to 10000");
+    std::vector<std::vector<std::string>> runs = {{"-g", v.value}, {"-g", v.value, "-x"}};
+    // "-g" alone asks for the next argument.
+    if (!v.value.empty()) runs.push_back({"-g" + v.value});
+    for (const auto& args : runs) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      Outcome got = runTool(args, dir);
+      EXPECT_EQ(got.out, "");
+      EXPECT_EQ(got.err, err);
+      EXPECT_EQ(got.status, 2);
+    }
+  }
+  Outcome got = runTool({"--g=10001"}, dir);
+  EXPECT_EQ(got.err,
+            usageError("invalid value \"10001\" for flag --g: must be a whole number of pixels from 0 to 10000"));
+  EXPECT_EQ(got.status, 2);
   EXPECT_FALSE(i3Ran());
 }
 

@@ -2,6 +2,7 @@
 // in, options or a command-line error message out; nothing is written here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Options {
   std::string mark;                               // -m, the mark suffix
   bool away = false;                              // -a, hide when another window takes the focus
   bool nag = false;                               // -n, failures shown in i3's nagbar
+  int64_t gap = 0;                                // -g, pixels from the edges, 0 to 10000
+  std::string output;                             // -o, the output's name or "primary"; "" for the focused one
   std::vector<std::string> args;                  // the non-option arguments, in order
 };
 

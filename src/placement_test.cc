@@ -15,6 +15,7 @@
 #include "mark.h"
 #include "position.h"
 #include "testing/fake_i3.h"
+#include "testing/log_lines.h"
 #include "testing/trees.h"
 
 namespace {
@@ -58,6 +59,7 @@ struct Script {
   std::string treeReply{};  // sent instead of the tree when set
   WM wm = WM::I3;
   int64_t titleBar = 0;
+  std::string outputs = "[]";  // what GET_OUTPUTS answers
 };
 
 std::vector<std::string> times(int n, const std::string& reply) { return std::vector<std::string>(n, reply); }
@@ -70,6 +72,7 @@ struct PlacementRun {
     fake.onRequest([script, sends](const Request& request) -> std::optional<std::string> {
       switch (request.type) {
         case ipc::I3GetWorkspaces: return ipc::encodeFrame(request.type, script.workspaces);
+        case ipc::I3GetOutputs: return ipc::encodeFrame(request.type, script.outputs);
         case ipc::I3GetTree:
           return ipc::encodeFrame(request.type, script.treeReply.empty()
                                                  ? treeWith(script.windowMark, script.windowHeight, script.wm, script.titleBar)
@@ -92,14 +95,19 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, WM wm = WM::I3) {
+  Dock position(const std::string& mark, int64_t pos, double ratio, double width = 1, WM wm = WM::I3) {
+    return position(settingsOf(mark, pos, ratio, width), wm);
+  }
+  Dock position(const Settings& settings, WM wm = WM::I3) { return con{socket.get()}.position(settings, windowManager(wm)); }
+
+  static Settings settingsOf(const std::string& mark, int64_t pos, double ratio, double width = 1) {
     Settings settings;
     settings.pos = pos;
     settings.markName = markName(mark);
     settings.height = ratio;
     settings.width = width;
     settings.cmds = {"xterm"};
-    con{socket.get()}.position(settings, windowManager(wm));
+    return settings;
   }
 
   std::vector<int32_t> types() const {
@@ -229,6 +237,96 @@ TEST(Placement, WidthCentresTheWindowAlongItsEdge) {
     run.position("", c.pos, 0.25, c.width);
     ASSERT_FALSE(run.commands().empty());
     EXPECT_EQ(run.commands()[0], placement("[con_mark=\"^i3swoop$\"]", c.geometry));
+  }
+}
+
+// -g: the examples of the gap on a workspace 800x600 at 0,30 below a bar,
+// the gap that leaves no room (docked without it, and said), and the shrink
+// test, which the gap leaves as it is.
+TEST(Placement, TheGapKeepsTheWindowOffTheEdges) {
+  const struct {
+    const char* name;
+    int64_t pos;
+    double width;
+    int64_t gap;
+    std::string geometry;
+    std::vector<std::string> log{};
+  } cases[] = {
+      {"top", TOP, 1, 10, geometry("780", "150", "10", "40")},
+      {"bottom", BOTTOM, 1, 10, geometry("780", "150", "10", "470")},
+      {"left", LEFT, 1, 10, geometry("200", "580", "10", "40")},
+      {"right, -W 0.5", RIGHT, 0.5, 10, geometry("200", "300", "590", "180")},
+      {"top, -W 0.5", TOP, 0.5, 10, geometry("400", "150", "200", "40")},
+      {"top, -g 0", TOP, 1, 0, geometry("800", "150", "0", "30")},
+      {"top, one pixel left", TOP, 1, 399, geometry("2", "150", "399", "429")},
+      {"top, no room", TOP, 1, 400, geometry("800", "150", "0", "30"),
+       {"no room for a gap of 400 px along the 800 px edge; docking without it"}},
+      {"right, no room", RIGHT, 0.5, 10000, geometry("200", "300", "600", "180"),
+       {"no room for a gap of 10000 px along the 600 px edge; docking without it"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.windowHeight = 151});
+    Settings settings = PlacementRun::settingsOf("", c.pos, 0.25, c.width);
+    settings.gap = c.gap;
+    ::testing::internal::CaptureStderr();
+    const Dock dock = run.position(settings);
+    EXPECT_EQ(testing_i3::logTexts(::testing::internal::GetCapturedStderr()), c.log);
+    ASSERT_FALSE(run.commands().empty());
+    EXPECT_EQ(run.commands()[0], placement("[con_mark=\"^i3swoop$\"]", c.geometry));
+    EXPECT_EQ(dock.workspace, "1");
+    EXPECT_EQ(run.shrinkSends(), c.pos == TOP || c.pos == BOTTOM ? 1 : 0) << "151 is taller than 150";
+  }
+}
+
+// -o: the placement docks at the workspace that output shows, asked for
+// only with -o; one that is not active leaves it at the focused workspace,
+// said once on the log.
+TEST(Placement, WithAnOutputDocksAtTheWorkspaceItShows) {
+  const std::string workspaces =
+      R"([{"num":1,"name":"1","visible":true,"focused":true,"rect":{"x":0,"y":20,"width":1280,"height":780},"output":"eDP-1"},)"
+      R"({"num":2,"name":"mail","visible":true,"focused":false,"rect":{"x":1280,"y":200,"width":800,"height":600},"output":"HDMI-1"},)"
+      R"({"num":3,"name":"3","visible":false,"focused":false,"rect":{"x":0,"y":20,"width":1280,"height":780},"output":"eDP-1"}])";
+  auto outputs = [](bool hdmiPrimary) {
+    return R"([{"name":"xroot-0","active":false,"primary":false,"rect":{"x":0,"y":0,"width":2080,"height":800},"current_workspace":null},)"
+           R"({"name":"eDP-1","active":true,"primary":false,"rect":{"x":0,"y":0,"width":1280,"height":800},"current_workspace":"1"},)"
+           R"({"name":"HDMI-1","active":true,"primary":)" +
+           std::string(hdmiPrimary ? "true" : "false") +
+           R"(,"rect":{"x":1280,"y":200,"width":800,"height":600},"current_workspace":"mail"}])";
+  };
+  const std::string there = geometry("800", "150", "1280", "200");
+  const std::string here = geometry("1280", "195", "0", "20");
+  auto missing = [](const std::string& output) {
+    return "no active output \"" + output + "\" (there are eDP-1, HDMI-1); showing on eDP-1";
+  };
+  const struct {
+    const char* name;
+    std::string output;
+    bool hdmiPrimary;
+    std::string geometry;
+    std::string workspace;
+    std::vector<std::string> log{};
+  } cases[] = {
+      {"named", "HDMI-1", false, there, "mail"},
+      {"the focused one, named", "eDP-1", false, here, "1"},
+      {"primary", "primary", true, there, "mail"},
+      {"known but not active", "xroot-0", false, here, "1", {missing("xroot-0")}},
+      {"unknown", "HDMI-2", true, here, "1", {missing("HDMI-2")}},
+      {"primary with none marked", "primary", false, here, "1", {missing("primary")}},
+      {"a name in another case", "hdmi-1", false, here, "1", {missing("hdmi-1")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.workspaces = workspaces, .windowHeight = 0, .outputs = outputs(c.hdmiPrimary)});
+    Settings settings = PlacementRun::settingsOf("", TOP, 0.25);
+    settings.output = c.output;
+    ::testing::internal::CaptureStderr();
+    const Dock dock = run.position(settings);
+    EXPECT_EQ(testing_i3::logTexts(::testing::internal::GetCapturedStderr()), c.log);
+    EXPECT_THAT(run.commands(), ::testing::ElementsAre(placement("[con_mark=\"^i3swoop$\"]", c.geometry)));
+    EXPECT_EQ(dock.workspace, c.workspace);
+    EXPECT_EQ(run.types(),
+              (std::vector<int32_t>{ipc::I3GetWorkspaces, ipc::I3GetOutputs, ipc::I3Command, ipc::I3GetTree}));
   }
 }
 

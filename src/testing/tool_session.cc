@@ -73,6 +73,7 @@ std::optional<std::string> ToolSession::answer(const Scene& scene, const Request
     return ipc::encodeFrame(r.type, R"({"success":false})");
   }
   if (r.type == ipc::I3GetVersion) return ipc::encodeFrame(r.type, versionJson(scene.wm));
+  if (r.type == ipc::I3GetOutputs) return ipc::encodeFrame(r.type, scene.outputs);
   if (!isCommand) return FakeI3::cannedReply(r);
   if (r.payload.starts_with("[con_id=")) return ipc::encodeFrame(r.type, scene.markReply);
   if (r.payload.find("resize") == std::string::npos) {

@@ -52,6 +52,7 @@ struct Scene {
   bool workspacesAnswered = true;  // false: the placement hangs on its first request
   bool outputRefused = false;      // an i3 that refuses it as sway does
   std::chrono::milliseconds showDelay{0};  // how long the answer to the show takes
+  std::string outputs = "[]";              // what GET_OUTPUTS answers
   // Answers request number `index` (counted over all connections) in place
   // of the calm answer `calm`; an empty optional never answers.
   std::function<std::optional<std::string>(const Request&, int index, std::optional<std::string> calm)> fault{};

@@ -106,6 +106,7 @@ struct DesktopWindow {
   // As sway reports it: the window is the floating container, with no
   // scratchpad state, and shown its rect leaves out a 25 px title bar.
   testing_i3::WM wm = testing_i3::WM::I3;
+  bool focused = false;  // the window has the focus
 };
 
 // `focused` names the workspace that holds the focus ("" for none).
@@ -113,7 +114,7 @@ inline std::string desktopJson(const DesktopWindow& window, const std::string& f
   const std::string marks = marksJson(window.marks);
   std::string node = R"({"id":40,"type":"con","window":6291468,"scratchpad_state":"none","floating":)" +
                      std::string(window.scratchpadState.empty() ? R"("auto_off")" : R"("user_on")") +
-                     R"(,"focused":false,"marks":)" + marks + R"(,"rect":)" +
+                     R"(,"focused":)" + (window.focused ? "true" : "false") + R"(,"marks":)" + marks + R"(,"rect":)" +
                      rectJson(window.x, window.y, window.width, window.height) +
                      windowProperties(window.windowClass, window.instance) + R"(,"nodes":[],"floating_nodes":[]})";
   // A hidden window's floating container is moved far off; its own rect keeps
@@ -124,8 +125,8 @@ inline std::string desktopJson(const DesktopWindow& window, const std::string& f
                     R"(],"floating_nodes":[]})";
   if (window.wm == testing_i3::WM::Sway) {
     const int64_t title = window.workspace == "__i3_scratch" ? 0 : 25;
-    box = R"({"id":41,"type":"floating_con")" + testing_i3::swayWindowFields() +
-          R"(,"window":null,"focused":false,"marks":)" + marks +
+    box = R"({"id":41,"type":"floating_con")" + testing_i3::swayWindowFields() + R"(,"window":null,"focused":)" +
+          std::string(window.focused ? "true" : "false") + R"(,"marks":)" + marks +
           swayRects(window.x, window.y, window.width, window.height, title) + R"(,"nodes":[],"floating_nodes":[]})";
   }
   auto workspace = [&](int64_t id, const std::string& name, const std::string& area) {
