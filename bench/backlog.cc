@@ -9,11 +9,12 @@
 
 #include "channel.h"
 #include "ipc/events.h"
-#include "testing/xterm_event.h"
+#include "testing/window_event.h"
 
 int main() {
   constexpr size_t kRoom = 2048;  // the launch's room for window events
-  const std::string payloads[2] = {testing_i3::xtermWindowEvent("title", 7), testing_i3::xtermWindowEvent("focus", 8)};
+  const std::string payloads[2] = {testing_i3::windowEvent({.change = "title", .id = 7}),
+                                   testing_i3::windowEvent({.change = "focus", .id = 8})};
   size_t before = mallinfo2().uordblks;
   {
     Channel<ipc::Event> channel(kRoom);

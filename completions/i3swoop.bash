@@ -1,5 +1,16 @@
-# bash completion for i3swoop(1): its options, the -p keywords, the program
-# to run, and that program's own arguments as its own completion gives them.
+# bash completion for i3swoop(1): its options, the -p keywords, the -o
+# outputs, the program to run, and that program's own arguments as its own
+# completion gives them.
+
+# The names of the active outputs, from i3 or else sway, and "primary". The
+# reply is read without a JSON parser: in both an output's "name" comes
+# before its "active", and no other key of an output is "name".
+_i3swoop_outputs() {
+    { i3-msg -t get_outputs || swaymsg -r -t get_outputs; } 2>/dev/null |
+        grep -oE '"(name|active)": *("[^"]*"|true|false)' |
+        awk -F'"' '$2 == "name" { name = $4 } $2 == "active" && /true$/ { print name }'
+    echo primary
+}
 
 _i3swoop() {
     local cur prev words cword
@@ -14,16 +25,18 @@ _i3swoop() {
         [-a]="Hide when another window takes the focus"
         [-c]="Window class or instance to take"
         [-e]="Hide the other drop-downs when showing"
+        [-g]="Gap in pixels between the window and the edges"
         [-h]="Show help and exit"
         [-m]="Additional marking"
         [-n]="Show failures in i3's nagbar"
+        [-o]="Output to show the window on"
         [-p]="Position: top, bottom, left, right"
         [-s]="Show, never hide"
         [-t]="Terminal program (DEPRECATED)"
         [-v]="Print the version and exit"
         [-x]="Hide, never show"
     )
-    local values=HWcmpt # the letters that take a value
+    local values=HWcgmopt # the letters that take a value
 
     # Read the options as the tool does, up to the word being completed: the
     # first word that is no option (or the one after "--") is the program.
@@ -68,6 +81,10 @@ _i3swoop() {
             ;;
         t)
             COMPREPLY=($(compgen -c -- "$cur"))
+            return
+            ;;
+        o)
+            COMPREPLY=($(compgen -W "$(_i3swoop_outputs)" -- "$cur"))
             return
             ;;
         ?) return ;; # a number or a name of the user's choosing

@@ -1,5 +1,5 @@
 # fish completion for i3swoop(1): its options with their usage texts, the -p
-# keywords, the program to run, and that program's own arguments as its own
+# keywords, the -o outputs, the program to run, and that program's own arguments as its own
 # completion gives them.
 
 # Prints the program and its arguments typed so far, once the options have
@@ -9,7 +9,7 @@
 function __i3swoop_program
     set -l tokens (commandline -opc)
     set -e tokens[1]
-    set -l values H W c m p t
+    set -l values H W c g m o p t
     while set -q tokens[1]
         set -l token $tokens[1]
         switch $token
@@ -53,6 +53,17 @@ function __i3swoop_complete_program
     end
 end
 
+# The names of the active outputs, from i3 or else sway, and "primary". The
+# reply is read without a JSON parser: in both an output's "name" comes
+# before its "active", and no other key of an output is "name".
+function __i3swoop_outputs
+    begin
+        i3-msg -t get_outputs; or swaymsg -r -t get_outputs
+    end 2>/dev/null | string match -ar '"(?:name|active)": *(?:"[^"]*"|true|false)' |
+        awk -F'"' '$2 == "name" { name = $4 } $2 == "active" && /true$/ { print name }'
+    echo primary
+end
+
 complete -c i3swoop -f
 complete -c i3swoop -n __i3swoop_in_options -s H -x -d "% height of window, 0-1"
 complete -c i3swoop -n __i3swoop_in_options -s W -x -d "% width of window along its edge, 0-1"
@@ -60,9 +71,11 @@ complete -c i3swoop -n '__i3swoop_in_options; and not __fish_seen_argument -s s 
 complete -c i3swoop -n __i3swoop_in_options -s a -d "Hide when another window takes the focus"
 complete -c i3swoop -n __i3swoop_in_options -s c -x -d "Window class or instance to take"
 complete -c i3swoop -n __i3swoop_in_options -s e -d "Hide the other drop-downs when showing"
+complete -c i3swoop -n __i3swoop_in_options -s g -x -d "Gap in pixels between the window and the edges"
 complete -c i3swoop -n __i3swoop_in_options -s h -d "Show help and exit"
 complete -c i3swoop -n __i3swoop_in_options -s m -x -d "Additional marking"
 complete -c i3swoop -n __i3swoop_in_options -s n -d "Show failures in i3's nagbar"
+complete -c i3swoop -n __i3swoop_in_options -s o -x -a "(__i3swoop_outputs)" -d "Output to show the window on"
 complete -c i3swoop -n __i3swoop_in_options -s p -x -a "top bottom left right" -d "Position: top, bottom, left, right"
 complete -c i3swoop -n '__i3swoop_in_options; and not __fish_seen_argument -s x -s X' -s s -d "Show, never hide"
 complete -c i3swoop -n __i3swoop_in_options -s t -x -a "(__fish_complete_command)" -d "Terminal program (DEPRECATED)"

@@ -145,6 +145,8 @@ int runCommandLine(int argc, char** argv) {
                                       .markName = mark,
                                       .height = options.height,
                                       .width = options.width,
+                                      .gap = options.gap,
+                                      .output = options.output,
                                       .windowClass = options.windowClass,
                                       .cmds = cmds,
                                       .away = options.away,

@@ -16,8 +16,8 @@
 
 #include "con.h"
 #include "ipc/socket.h"
-#include "testing/fake_i3.h"
 #include "testing/tool_run.h"
+#include "testing/tool_session.h"
 
 namespace {
 
@@ -65,10 +65,14 @@ const std::string kOptionList =
     "  -c string\n"
     "    \tWindow class or instance to take\n"
     "  -e\tHide the other drop-downs when showing\n"
+    "  -g int\n"
+    "    \tGap in pixels between the window and the edges\n"
     "  -h\tShow help and exit\n"
     "  -m string\n"
     "    \tAdditional marking\n"
     "  -n\tShow failures in i3's nagbar\n"
+    "  -o string\n"
+    "    \tOutput to show the window on\n"
     "  -p string\n"
     "    \tPosition: top, bottom, left, right (default \"top\")\n"
     "  -s\tShow, never hide\n"
@@ -265,6 +269,40 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
   EXPECT_FALSE(i3Ran());
 }
 
+// A gap is a count of pixels in decimal digits: anything else, a number in
+// another form included, gets the one message, with the value as given.
+TEST_F(CommandLine, RefusesAGapThatIsNoWholeNumberOfPixels) {
+  const struct {
+    std::string value;
+    std::string quoted;
+  } values[] = {
+      {"-3", R"("-3")"}, {"1.5", R"("1.5")"}, {"10px", R"("10px")"}, {"wide", R"("wide")"}, {"", R"("")"},
+      {"10001", R"("10001")"}, {"+5", R"("+5")"}, {"0x10", R"("0x10")"}, {" 5", R"(" 5")"}, {"5 ", R"("5 ")"},
+      {"1e3", R"("1e3")"}, {"-0", R"("-0")"}, {"99999999999999999999", R"("99999999999999999999")"},
+      {"\u0663", "\"\u0663\""},  // ARABIC-INDIC DIGIT THREE: a digit, but no decimal one
+      {"5\xff", R"("5\xff")"},
+  };
+  for (const auto& v : values) {
+    const std::string err =
+        usageError("invalid value " + v.quoted + " for flag -g: must be a whole number of pixels from 0 to 10000");
+    std::vector<std::vector<std::string>> runs = {{"-g", v.value}, {"-g", v.value, "-z"}};
+    // "-g" alone asks for the next argument.
+    if (!v.value.empty()) runs.push_back({"-g" + v.value});
+    for (const auto& args : runs) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      Outcome got = runTool(args, dir);
+      EXPECT_EQ(got.out, "");
+      EXPECT_EQ(got.err, err);
+      EXPECT_EQ(got.status, 2);
+    }
+  }
+  Outcome got = runTool({"--g=10001"}, dir);
+  EXPECT_EQ(got.err,
+            usageError("invalid value \"10001\" for flag --g: must be a whole number of pixels from 0 to 10000"));
+  EXPECT_EQ(got.status, 2);
+  EXPECT_FALSE(i3Ran());
+}
+
 TEST_F(CommandLine, UsageNamesArgumentZero) {
   Outcome got = runTool({"--help"}, dir, Pipes::Separate, "/opt/bin/i3swoop");
   EXPECT_EQ(got.err, "flag provided but not defined: --help\nUsage of /opt/bin/i3swoop:\n" + kOptionList);
@@ -386,21 +424,13 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markName);
-    testing_i3::FakeI3 i3;
-    std::string tree =
-        R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,"type":"workspace","nodes":[)"
-        R"({"id":4,"type":"con","window":7,"marks":[")" +
-        c.markName + R"("],"nodes":[],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]}],"floating_nodes":[]})";
-    i3.onRequest([tree](const testing_i3::Request& request) -> std::optional<std::string> {
-      if (request.type == ipc::I3GetTree) return ipc::encodeFrame(ipc::I3GetTree, tree);
-      return testing_i3::FakeI3::cannedReply(request);
-    });
-    Outcome got = runTool(c.args, i3.binDir());
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(i3.connections(), 1);
-    auto requests = i3.requests();
+    testing_i3::ToolSession session({.before = {{.id = 4, .marks = {c.markName}}}});
+    session.start(c.args, {.bare = true});
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.out(), "");
+    EXPECT_EQ(session.err(), "");
+    EXPECT_EQ(session.fake.connections(), 1);
+    auto requests = session.fake.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].type, ipc::I3GetTree);
     EXPECT_EQ(requests[1].type, ipc::I3Command);

@@ -4,6 +4,7 @@
 //   position             placement.cc
 //   keepDocked           keep_docked.cc
 //   getCurrentWorkspace  focused_workspace.cc
+//   dockWorkspace        pinned_output.cc
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,9 @@ struct con {
   // first window. Any failure ends the run itself.
   void toggleSwoop(const Settings& settings);
 
-  // Sizes the marked window to the settings' height and width of the focused
-  // workspace, docks it at their pos, moves it to the scratchpad and shows
-  // it, in commands of `wm`.
+  // Sizes the marked window to the settings' height and width of the
+  // workspace it shows on (dockWorkspace), docks it at their pos, moves it to
+  // the scratchpad and shows it, in commands of `wm`.
   Dock position(const Settings& settings, const WindowManager& wm);
 
   // For a short while after a placement or a show, docks the window
@@ -42,4 +43,8 @@ struct con {
 
   // The focused workspace, or an all-zero one when none is focused.
   ipc::Workspace getCurrentWorkspace();
+
+  // The workspace a placement docks at: the focused one, or with -o the one
+  // that output shows, when it is active.
+  ipc::Workspace dockWorkspace(const Settings& settings);
 };

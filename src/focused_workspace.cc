@@ -9,11 +9,15 @@ const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
   return focus->Type == "workspace" ? focus : ipc::workspaceOf(*focus);
 }
 
-ipc::Workspace con::getCurrentWorkspace() {
-  auto workspaces = ipc::GetWorkspaces(*socket);
-  if (!workspaces) fatalStop(workspaces.error().text);
-  for (const auto& workspace : *workspaces) {
+ipc::Workspace focusedIn(const std::vector<ipc::Workspace>& workspaces) {
+  for (const auto& workspace : workspaces) {
     if (workspace.Focused) return workspace;
   }
   return {};
+}
+
+ipc::Workspace con::getCurrentWorkspace() {
+  auto workspaces = ipc::GetWorkspaces(*socket);
+  if (!workspaces) fatalStop(workspaces.error().text);
+  return focusedIn(*workspaces);
 }

@@ -6,8 +6,14 @@
 // press costs no request more than the show.
 #pragma once
 
+#include <vector>
+
 #include "ipc/tree.h"
+#include "ipc/workspaces.h"
 
 // The workspace that holds the focus in `root`, as i3's own list would name
 // it, or null.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root);
+
+// The focused one of i3's list of workspaces, or an all-zero one.
+ipc::Workspace focusedIn(const std::vector<ipc::Workspace>& workspaces);

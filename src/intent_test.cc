@@ -50,6 +50,7 @@ std::vector<std::string> pressed(const std::vector<std::string>& options, State 
   i3.onRequest([tree](const Request& request) -> std::optional<std::string> {
     if (request.type == ipc::I3GetTree) return ipc::encodeFrame(ipc::I3GetTree, tree);
     if (request.type == ipc::I3GetWorkspaces) return ipc::encodeFrame(ipc::I3GetWorkspaces, kDropDownsWorkspaces);
+    if (request.type == ipc::I3GetOutputs) return ipc::encodeFrame(ipc::I3GetOutputs, kDropDownsOutputs);
     return FakeI3::cannedReply(request);
   });
   std::vector<std::string> args = options;
@@ -63,6 +64,7 @@ std::vector<std::string> pressed(const std::vector<std::string>& options, State 
     if (request.connection != 0) continue;
     if (request.type == ipc::I3GetTree) sent.push_back("tree");
     if (request.type == ipc::I3GetWorkspaces) sent.push_back("workspaces");
+    if (request.type == ipc::I3GetOutputs) sent.push_back("outputs");
     if (request.type == ipc::I3Command) sent.push_back(request.payload);
   }
   if (status == 2 && run.err().find("no window appeared") != std::string::npos) return {"launch"};
@@ -76,6 +78,7 @@ const std::string kFocus = R"([con_mark="^i3swoop$"], focus)";
 const std::string kHide = R"([con_mark="^i3swoop$"], move scratchpad)";
 const std::string kDockHere = ", resize set 1280 px 200 px, move absolute position 0px 0px";
 const std::string kHideB = "[con_id=50] move scratchpad";
+const std::string kDockThere = ", resize set 800 px 150 px, move absolute position 1280px 0px";
 
 TEST(Intent, EachOptionSendsWhatGetsEachStateThere) {
   using V = std::vector<std::string>;
@@ -124,6 +127,11 @@ TEST(Intent, EachOptionSendsWhatGetsEachStateThere) {
       {{"-s", "-e"}, State::ShownUnfocused, {"tree", "tree", kFocus + "; " + kHideB}},
       {{"-s", "-e"}, State::OnOtherMonitor, {"tree", "workspaces", kFocus}},  // i3swoopb is on workspace 1
       {{"-x", "-e"}, State::ShownUnfocused, {"tree", kHide}},
+      // -s with -o: it ends on the workspace of that output (fake-1's "2"),
+      // focused where it stands there, or carried over by its dock.
+      {{"-s", "-o", "fake-1"}, State::OnOtherMonitor, {"tree", "workspaces", "outputs", kFocus}},
+      {{"-s", "-o", "fake-1"}, State::ShownUnfocused, {"tree", "outputs", kFocus + kDockThere}},
+      {{"-s", "-o", "fake-1"}, State::Hidden, {"tree", "outputs", kShow + kDockThere}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options) + " in state " + std::to_string(static_cast<int>(c.state)));

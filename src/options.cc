@@ -17,7 +17,7 @@
 namespace {
 
 // The kind of an option follows from the type of the field it sets.
-using Field = std::variant<std::string Options::*, double Options::*, bool Options::*>;
+using Field = std::variant<std::string Options::*, double Options::*, int64_t Options::*, bool Options::*>;
 
 // Why a number is no value for its option; none when it is one.
 using Check = std::optional<std::string_view> (*)(double);
@@ -51,7 +51,25 @@ const Option kOptions[] = {
     {"x", &Options::hide, "Hide, never show"},
     {"X", &Options::hideAll, "Hide every drop-down"},
     {"e", &Options::hideOthers, "Hide the other drop-downs when showing"},
+    {"g", &Options::gap, "Gap in pixels between the window and the edges"},
+    {"o", &Options::output, "Output to show the window on"},
 };
+
+// The whole numbers are pixel counts. Only decimal digits make one: no sign,
+// no white space, no exponent, no base prefix, which strtol or from_chars
+// would take or stop short at.
+constexpr int64_t kMostPixels = 10000;
+
+std::optional<int64_t> pixels(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kMostPixels) return std::nullopt;
+  }
+  return value;
+}
 
 const Option* find(std::string_view name) {
   for (const Option& option : kOptions)
@@ -94,6 +112,12 @@ Result<void> setValue(Options& options, const Option& option, const std::string&
   auto invalid = [&](std::string_view why) {
     return fail("invalid value " + quote(value) + " for flag " + flag + ": " + std::string(why));
   };
+  if (auto count = std::get_if<int64_t Options::*>(&option.field)) {
+    auto parsed = pixels(value);
+    if (!parsed) return invalid("must be a whole number of pixels from 0 to " + std::to_string(kMostPixels));
+    options.**count = *parsed;
+    return {};
+  }
   auto number = parseFloat(value);
   if (!number) return invalid(number.error().text);
   if (option.check) {
@@ -211,6 +235,9 @@ std::string optionList() {
       entry += " float";
       std::string shown = shortest(defaults.**number);
       if (shown != "0") defaultPart = " (default " + shown + ")";
+    } else if (auto count = std::get_if<int64_t Options::*>(&option->field)) {
+      entry += " int";
+      if (defaults.**count != 0) defaultPart = " (default " + std::to_string(defaults.**count) + ")";
     } else if (defaults.*std::get<bool Options::*>(option->field)) {
       defaultPart = " (default true)";
     }

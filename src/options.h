@@ -2,6 +2,7 @@
 // in, options or a command-line error message out; nothing is written here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct Options {
   bool hide = false;                              // -x, hide, never show
   bool hideAll = false;                           // -X, hide every drop-down
   bool hideOthers = false;                        // -e, a press that shows hides the other drop-downs
+  int64_t gap = 0;                                // -g, pixels from the edges, 0 to 10000
+  std::string output;                             // -o, the output's name or "primary"; "" for the focused one
   std::vector<std::string> args;                  // the non-option arguments, in order
 };
 

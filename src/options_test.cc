@@ -171,6 +171,30 @@ TEST(ParseOptions, WidthAndClass) {
   }
 }
 
+TEST(ParseOptions, GapAndOutput) {
+  const struct {
+    Args args;
+    int64_t gap;
+    std::string output;
+  } cases[] = {
+      {{}, 0, ""},
+      {{"-g", "20"}, 20, ""},
+      {{"-g0"}, 0, ""},
+      {{"--g=10000"}, 10000, ""},
+      {{"-g", "007"}, 7, ""},
+      {{"-g", "5", "-g", "6"}, 6, ""},
+      {{"-o", "HDMI-1"}, 0, "HDMI-1"},
+      {{"-oprimary", "-g3"}, 3, "primary"},
+      {{"--o", "-g"}, 0, "-g"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options o = parsed(c.args);
+    EXPECT_EQ(o.gap, c.gap);
+    EXPECT_EQ(o.output, c.output);
+  }
+}
+
 // -s, -x and -X each say what a press does with the window, so at most one
 // of them is set once all options are read; -e goes with any.
 TEST(ParseOptions, ShowHideAndHideAll) {

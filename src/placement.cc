@@ -34,8 +34,8 @@ void sendUntilAccepted(ipc::IPCSocket& socket, const std::string& command) {
 }  // namespace
 
 Dock con::position(const Settings& settings, const WindowManager& wm) {
-  ipc::Workspace workspace = getCurrentWorkspace();
-  auto dock = dockRect(workspace.Rect, settings);
+  ipc::Workspace workspace = dockWorkspace(settings);
+  auto dock = dockFor(workspace.Rect, settings);
   if (!dock) fatalStop("unsupported position");
 
   std::string criterion = wm.markCriterion(settings.markName);

@@ -15,12 +15,15 @@
 #include "mark.h"
 #include "position.h"
 #include "testing/fake_i3.h"
+#include "testing/log_lines.h"
 #include "testing/trees.h"
 
 namespace {
 
 using testing_i3::FakeI3;
+using testing_i3::nameOf;
 using testing_i3::Request;
+using testing_i3::WM;
 
 constexpr const char* kTilingError = "Failed to find appropriate tiling containers for resize operation";
 
@@ -33,11 +36,14 @@ std::string workspace(bool focused, int x, int y, int width, int height) {
 const std::string kWorkspaces = "[" + workspace(true, 0, 30, 800, 600) + "]";
 
 // The tree after the placement: the window marked `mark`, if any, floating
-// in the scratchpad `height` pixels tall.
-std::string treeWith(const std::optional<std::string>& mark, int64_t height) {
-  if (!mark) return treeJson({});
-  return treeJson({{.id = 6, .marks = {*mark}, .height = height, .floating = true}});
+// in the scratchpad, its frame `height` pixels tall, `titleBar` of them
+// sway's title bar.
+std::string treeWith(const std::optional<std::string>& mark, int64_t height, WM wm, int64_t titleBar) {
+  if (!mark) return treeJson({}, wm);
+  return treeJson({{.id = 6, .marks = {*mark}, .height = height, .floating = true, .titleBar = titleBar}}, wm);
 }
+
+const WindowManager& windowManager(WM wm) { return wm == WM::I3 ? kI3 : kSway; }
 
 std::string failure(const std::string& error) {
   return error.empty() ? R"([{"success":false}])" : R"([{"success":false,"error":")" + error + R"("}])";
@@ -51,6 +57,9 @@ struct Script {
   std::vector<std::string> placementReplies{};  // to the first sends of the first command; then success
   std::vector<std::string> shrinkReplies{};
   std::string treeReply{};  // sent instead of the tree when set
+  WM wm = WM::I3;
+  int64_t titleBar = 0;
+  std::string outputs = "[]";  // what GET_OUTPUTS answers
 };
 
 std::vector<std::string> times(int n, const std::string& reply) { return std::vector<std::string>(n, reply); }
@@ -63,9 +72,10 @@ struct PlacementRun {
     fake.onRequest([script, sends](const Request& request) -> std::optional<std::string> {
       switch (request.type) {
         case ipc::I3GetWorkspaces: return ipc::encodeFrame(request.type, script.workspaces);
+        case ipc::I3GetOutputs: return ipc::encodeFrame(request.type, script.outputs);
         case ipc::I3GetTree:
           return ipc::encodeFrame(request.type, script.treeReply.empty()
-                                                 ? treeWith(script.windowMark, script.windowHeight)
+                                                 ? treeWith(script.windowMark, script.windowHeight, script.wm, script.titleBar)
                                                  : script.treeReply);
         case ipc::I3Command: {
           size_t sent = (*sends)[request.payload]++;  // one connection, one server thread
@@ -85,14 +95,19 @@ struct PlacementRun {
     socket = std::move(*connected);
   }
 
-  void position(const std::string& mark, int64_t pos, double ratio, double width = 1, const WindowManager& wm = kI3) {
+  Dock position(const std::string& mark, int64_t pos, double ratio, double width = 1, WM wm = WM::I3) {
+    return position(settingsOf(mark, pos, ratio, width), wm);
+  }
+  Dock position(const Settings& settings, WM wm = WM::I3) { return con{socket.get()}.position(settings, windowManager(wm)); }
+
+  static Settings settingsOf(const std::string& mark, int64_t pos, double ratio, double width = 1) {
     Settings settings;
     settings.pos = pos;
     settings.markName = markName(mark);
     settings.height = ratio;
     settings.width = width;
     settings.cmds = {"xterm"};
-    con{socket.get()}.position(settings, wm);
+    return settings;
   }
 
   std::vector<int32_t> types() const {
@@ -123,16 +138,29 @@ std::string geometry(const std::string& w, const std::string& h, const std::stri
   return w + " px " + h + " px,\n\t\t\tmove absolute position " + x + "px " + y;
 }
 
+// i3 reads a list of commands across line ends; sway ends the list at one,
+// so there it stays on one line and floats the window first.
 TEST(Placement, SendsTheCompositeCommandByteForByte) {
-  PlacementRun run({});
-  run.position("", TOP, 0.25);
-  EXPECT_THAT(run.commands(), ::testing::ElementsAre("[con_mark=\"^i3swoop$\"], \n"
-                                                     "\t\t\tresize set 800 px 150 px,\n"
-                                                     "\t\t\tmove absolute position 0px 30px,\n"
-                                                     "\t\t\tmove scratchpad,\n"
-                                                     "\t\t\tscratchpad show"));
-  // The window came out exactly as tall as asked: no shrink.
-  EXPECT_EQ(run.types(), (std::vector<int32_t>{ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree}));
+  const struct {
+    WM wm;
+    std::string command;
+  } cases[] = {
+      {WM::I3, "[con_mark=\"^i3swoop$\"], \n"
+               "\t\t\tresize set 800 px 150 px,\n"
+               "\t\t\tmove absolute position 0px 30px,\n"
+               "\t\t\tmove scratchpad,\n"
+               "\t\t\tscratchpad show"},
+      {WM::Sway, "[con_mark=\"^i3swoop$\"], floating enable, resize set 800 px 150 px, "
+                 "move absolute position 0px 30px, move scratchpad, scratchpad show"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nameOf(c.wm));
+    PlacementRun run({.wm = c.wm});
+    run.position("", TOP, 0.25, 1, c.wm);
+    EXPECT_THAT(run.commands(), ::testing::ElementsAre(c.command));
+    // The window came out exactly as tall as asked: no shrink.
+    EXPECT_EQ(run.types(), (std::vector<int32_t>{ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree}));
+  }
 }
 
 struct GeometryCase {
@@ -212,13 +240,105 @@ TEST(Placement, WidthCentresTheWindowAlongItsEdge) {
   }
 }
 
+// -g: the examples of the gap on a workspace 800x600 at 0,30 below a bar,
+// the gap that leaves no room (docked without it, and said), and the shrink
+// test, which the gap leaves as it is.
+TEST(Placement, TheGapKeepsTheWindowOffTheEdges) {
+  const struct {
+    const char* name;
+    int64_t pos;
+    double width;
+    int64_t gap;
+    std::string geometry;
+    std::vector<std::string> log{};
+  } cases[] = {
+      {"top", TOP, 1, 10, geometry("780", "150", "10", "40")},
+      {"bottom", BOTTOM, 1, 10, geometry("780", "150", "10", "470")},
+      {"left", LEFT, 1, 10, geometry("200", "580", "10", "40")},
+      {"right, -W 0.5", RIGHT, 0.5, 10, geometry("200", "300", "590", "180")},
+      {"top, -W 0.5", TOP, 0.5, 10, geometry("400", "150", "200", "40")},
+      {"top, -g 0", TOP, 1, 0, geometry("800", "150", "0", "30")},
+      {"top, one pixel left", TOP, 1, 399, geometry("2", "150", "399", "429")},
+      {"top, no room", TOP, 1, 400, geometry("800", "150", "0", "30"),
+       {"no room for a gap of 400 px along the 800 px edge; docking without it"}},
+      {"right, no room", RIGHT, 0.5, 10000, geometry("200", "300", "600", "180"),
+       {"no room for a gap of 10000 px along the 600 px edge; docking without it"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.windowHeight = 151});
+    Settings settings = PlacementRun::settingsOf("", c.pos, 0.25, c.width);
+    settings.gap = c.gap;
+    ::testing::internal::CaptureStderr();
+    const Dock dock = run.position(settings);
+    EXPECT_EQ(testing_i3::logTexts(::testing::internal::GetCapturedStderr()), c.log);
+    ASSERT_FALSE(run.commands().empty());
+    EXPECT_EQ(run.commands()[0], placement("[con_mark=\"^i3swoop$\"]", c.geometry));
+    EXPECT_EQ(dock.workspace, "1");
+    EXPECT_EQ(run.shrinkSends(), c.pos == TOP || c.pos == BOTTOM ? 1 : 0) << "151 is taller than 150";
+  }
+}
+
+// -o: the placement docks at the workspace that output shows, asked for
+// only with -o; one that is not active leaves it at the focused workspace,
+// said once on the log.
+TEST(Placement, WithAnOutputDocksAtTheWorkspaceItShows) {
+  const std::string workspaces =
+      R"([{"num":1,"name":"1","visible":true,"focused":true,"rect":{"x":0,"y":20,"width":1280,"height":780},"output":"eDP-1"},)"
+      R"({"num":2,"name":"mail","visible":true,"focused":false,"rect":{"x":1280,"y":200,"width":800,"height":600},"output":"HDMI-1"},)"
+      R"({"num":3,"name":"3","visible":false,"focused":false,"rect":{"x":0,"y":20,"width":1280,"height":780},"output":"eDP-1"}])";
+  auto outputs = [](bool hdmiPrimary) {
+    return R"([{"name":"xroot-0","active":false,"primary":false,"rect":{"x":0,"y":0,"width":2080,"height":800},"current_workspace":null},)"
+           R"({"name":"eDP-1","active":true,"primary":false,"rect":{"x":0,"y":0,"width":1280,"height":800},"current_workspace":"1"},)"
+           R"({"name":"HDMI-1","active":true,"primary":)" +
+           std::string(hdmiPrimary ? "true" : "false") +
+           R"(,"rect":{"x":1280,"y":200,"width":800,"height":600},"current_workspace":"mail"}])";
+  };
+  const std::string there = geometry("800", "150", "1280", "200");
+  const std::string here = geometry("1280", "195", "0", "20");
+  auto missing = [](const std::string& output) {
+    return "no active output \"" + output + "\" (there are eDP-1, HDMI-1); showing on eDP-1";
+  };
+  const struct {
+    const char* name;
+    std::string output;
+    bool hdmiPrimary;
+    std::string geometry;
+    std::string workspace;
+    std::vector<std::string> log{};
+  } cases[] = {
+      {"named", "HDMI-1", false, there, "mail"},
+      {"the focused one, named", "eDP-1", false, here, "1"},
+      {"primary", "primary", true, there, "mail"},
+      {"known but not active", "xroot-0", false, here, "1", {missing("xroot-0")}},
+      {"unknown", "HDMI-2", true, here, "1", {missing("HDMI-2")}},
+      {"primary with none marked", "primary", false, here, "1", {missing("primary")}},
+      {"a name in another case", "hdmi-1", false, here, "1", {missing("hdmi-1")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementRun run({.workspaces = workspaces, .windowHeight = 0, .outputs = outputs(c.hdmiPrimary)});
+    Settings settings = PlacementRun::settingsOf("", TOP, 0.25);
+    settings.output = c.output;
+    ::testing::internal::CaptureStderr();
+    const Dock dock = run.position(settings);
+    EXPECT_EQ(testing_i3::logTexts(::testing::internal::GetCapturedStderr()), c.log);
+    EXPECT_THAT(run.commands(), ::testing::ElementsAre(placement("[con_mark=\"^i3swoop$\"]", c.geometry)));
+    EXPECT_EQ(dock.workspace, c.workspace);
+    EXPECT_EQ(run.types(),
+              (std::vector<int32_t>{ipc::I3GetWorkspaces, ipc::I3GetOutputs, ipc::I3Command, ipc::I3GetTree}));
+  }
+}
+
 struct ShrinkCase {
   const char* name;
   int64_t pos;
   std::optional<std::string> windowMark;
-  int64_t windowHeight;
+  int64_t windowHeight;  // of its frame, title bar included
   bool shrinks;
   double width = 1;
+  WM wm = WM::I3;
+  int64_t titleBar = 0;  // on sway, what its rect leaves out
 };
 
 TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
@@ -236,55 +356,21 @@ TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
       {"left edge, half its length, as tall", LEFT, "i3swoop", 300, false, 0.5},
       {"top edge, half its length: the height is the ratio's", TOP, "i3swoop", 151, true, 0.5},
       {"top edge, half its length, as tall", TOP, "i3swoop", 150, false, 0.5},
+      // sway's rect leaves out the title bar: the frame counts, as i3 gives it.
+      {"as tall with its title bar", TOP, "i3swoop", 150, false, 1, WM::Sway, 25},
+      {"taller with its title bar", TOP, "i3swoop", 151, true, 1, WM::Sway, 25},
+      {"no title bar, as tall", TOP, "i3swoop", 150, false, 1, WM::Sway, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlacementRun run({.windowMark = c.windowMark, .windowHeight = c.windowHeight});
-    run.position("", c.pos, 0.25, c.width);
+    SCOPED_TRACE(std::string(c.name) + " on " + nameOf(c.wm));
+    PlacementRun run({.windowMark = c.windowMark, .windowHeight = c.windowHeight, .wm = c.wm, .titleBar = c.titleBar});
+    run.position("", c.pos, 0.25, c.width, c.wm);
     std::vector<int32_t> expected = {ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree};
     if (c.shrinks) expected.push_back(ipc::I3Command);
     EXPECT_EQ(run.types(), expected);
     if (c.shrinks) {
       EXPECT_EQ(run.commands().back(), "[con_mark=\"^i3swoop$\"] resize shrink height");
     }
-  }
-}
-
-// sway's tree, the drop-down shown: the window is the floating container,
-// and its rect leaves out the title bar, whose height deco_rect gives.
-std::string swayTreeWith(int64_t contentHeight, int64_t titleHeight) {
-  const std::string rect = R"({"x":0,"y":)" + std::to_string(30 + titleHeight) + R"(,"width":800,"height":)" +
-                           std::to_string(contentHeight) + "}";
-  const std::string deco = R"({"x":0,"y":0,"width":800,"height":)" + std::to_string(titleHeight) + "}";
-  return R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,"type":"workspace","name":"1",)"
-         R"("nodes":[],"floating_nodes":[{"id":6,"type":"floating_con","marks":["i3swoop"],"rect":)" + rect +
-         R"(,"deco_rect":)" + deco + R"(,"window":null,"app_id":"foot","shell":"xdg_shell","nodes":[],)"
-         R"("floating_nodes":[]}]}]}]})";
-}
-
-// On sway the list of commands stays on one line and floats the window
-// first, and the window's height is that of its frame, title bar included,
-// as i3 gives it.
-TEST(Placement, OnSwayTheCommandsStayOnOneLineAndTheTitleBarCounts) {
-  const struct {
-    const char* name;
-    int64_t contentHeight;
-    int64_t titleHeight;
-    bool shrinks;
-  } cases[] = {
-      {"as tall with its title bar", 125, 25, false},
-      {"taller with its title bar", 126, 25, true},
-      {"no title bar, as tall", 150, 0, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlacementRun run({.treeReply = swayTreeWith(c.contentHeight, c.titleHeight)});
-    run.position("", TOP, 0.25, 1, kSway);
-    ASSERT_FALSE(run.commands().empty());
-    EXPECT_EQ(run.commands()[0],
-              "[con_mark=\"^i3swoop$\"], floating enable, resize set 800 px 150 px, "
-              "move absolute position 0px 30px, move scratchpad, scratchpad show");
-    EXPECT_EQ(run.shrinkSends(), c.shrinks ? 1 : 0);
   }
 }
 

@@ -3,9 +3,12 @@
 #include <unicase.h>
 #include <unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "stop.h"
 
 namespace {
 
@@ -33,6 +36,12 @@ int64_t centred(int64_t origin, int64_t extent, int64_t size) {
   return saturate(static_cast<__int128>(origin) + (static_cast<__int128>(extent) - size) / 2);
 }
 
+// What an extent keeps once a gap is taken off both its ends.
+int64_t alongLeft(int64_t extent, int64_t gap) { return saturate(static_cast<__int128>(extent) - 2 * static_cast<__int128>(gap)); }
+
+// The workspace's extent along the edge at `pos`.
+int64_t alongExtent(const ipc::Rect& area, int64_t pos) { return pos == TOP || pos == BOTTOM ? area.Width : area.Height; }
+
 }  // namespace
 
 std::optional<int64_t> positionCode(std::string_view keyword) {
@@ -58,14 +67,19 @@ std::optional<int64_t> positionCode(std::string_view keyword) {
 
 std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings) {
   auto scaled = [](int64_t extent, double by) { return toInt64(static_cast<double>(extent) * by); };
+  const int64_t gap = gapFits(area, settings) ? settings.gap : 0;
   // Each takes one axis of the dock, which starts as the workspace's.
   auto across = [&](int64_t& origin, int64_t& extent, bool farSide) {
     int64_t size = scaled(extent, settings.height);
-    if (farSide) origin = farEdge(origin, extent, size);
+    origin = farSide ? saturate(static_cast<__int128>(farEdge(origin, extent, size)) - gap)
+                     : saturate(static_cast<__int128>(origin) + gap);
     extent = size;
   };
   auto along = [&](int64_t& origin, int64_t& extent) {
     int64_t size = scaled(extent, settings.width);
+    // Only a gap shortens it: without one the numbers stay as they were for
+    // every extent, a nonsensical negative one included.
+    if (gap > 0) size = std::min(size, alongLeft(extent, gap));
     origin = centred(origin, extent, size);
     extent = size;
   };
@@ -78,6 +92,19 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
     default: return std::nullopt;
   }
   return dock;
+}
+
+bool gapFits(const ipc::Rect& area, const Settings& settings) {
+  if (settings.gap <= 0) return true;
+  return alongLeft(alongExtent(area, settings.pos), settings.gap) >= 1;
+}
+
+std::optional<ipc::Rect> dockFor(const ipc::Rect& area, const Settings& settings) {
+  if (!gapFits(area, settings)) {
+    logLine("no room for a gap of " + std::to_string(settings.gap) + " px along the " +
+            std::to_string(alongExtent(area, settings.pos)) + " px edge; docking without it");
+  }
+  return dockRect(area, settings);
 }
 
 bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds) {

@@ -21,11 +21,23 @@ inline constexpr int64_t RIGHT = 3;
 std::optional<int64_t> positionCode(std::string_view keyword);
 
 // The rectangle of a window docked at the settings' `pos` on a workspace
-// that covers `area`: across the edge `height` of the workspace's height
-// (top, bottom) or width (left, right), along it `width` of the other
-// extent, centred. Each scaled extent is truncated toward zero, and so is the
-// halving that centres it. None for an unknown `pos`.
+// that covers `area`: across the edge `height` of the workspace's height (top,
+// bottom) or width (left, right), along it `width` of the other extent,
+// centred. Each scaled extent is truncated toward zero, and so is the
+// halving that centres it. A `gap` moves the window that far in from the
+// edge and keeps it that far from both ends along it (its length there is
+// at most the extent less two gaps), unless gapFits says it leaves no room.
+// None for an unknown `pos`.
 std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings);
+
+// Whether the settings' gap leaves at least a pixel along the edge of
+// `area`; one that does not is not applied. A zero gap always fits.
+bool gapFits(const ipc::Rect& area, const Settings& settings);
+
+// The dock a run places its window at, on a workspace that covers `area`:
+// dockRect, and a line on the log when the gap is not applied. A run works
+// its dock out once.
+std::optional<ipc::Rect> dockFor(const ipc::Rect& area, const Settings& settings);
 
 // Whether a window's frame `rect` stands at `dock`: at its corner, and of its
 // size but for what a program's rounding to whole character cells takes off

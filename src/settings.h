@@ -17,6 +17,8 @@ struct Settings {
   std::string markName;           // the drop-down's mark: markName of the -m suffix
   double height = 0.25;           // -H: the window's share of the workspace across its edge
   double width = 1;               // -W: its share of the workspace along its edge, centred there
+  int64_t gap = 0;                // -g: pixels kept from the edge it docks at and from both ends along it
+  std::string output;             // -o: the output it shows on, by name or "primary"; "" for the focused one
   std::string windowClass;        // -c: the X class or instance of the window to take; "" takes any
   std::vector<std::string> cmds;  // the program to launch and its arguments, never empty
   bool away = false;              // -a: a run that leaves the window shown leaves a watcher behind

@@ -3,7 +3,7 @@
 #include "ipc/events.h"
 #include "ipc/subscribe.h"
 #include "testing/log_lines.h"
-#include "testing/xterm_event.h"
+#include "testing/window_event.h"
 
 namespace ipc {
 namespace {
@@ -25,7 +25,7 @@ TEST(Events, ChoosesTheRecordByType) {
       {I3WorkspaceEvent, R"({"change":"focus","current":{"id":1},"old":null})", 1, "focus"},
       {I3OutputEvent, R"({"change":"unspecified"})", 0, "unspecified"},
       {I3ModeEvent, R"({"change":"default","pango_markup":false})", 2, "default"},
-      {I3WindowEvent, testing_i3::xtermWindowEvent(), 3, "new"},
+      {I3WindowEvent, testing_i3::windowEvent(), 3, "new"},
       {I3BarConfigUpdateEvent, R"({"id":"bar-0","mode":"dock","position":"bottom"})", 0, ""},
       {I3BindingEvent, R"({"change":"run","binding":{"command":"nop"}})", 4, "run"},
       {99, R"({"change":"x","container":"not a node"})", 0, "x"},
@@ -42,7 +42,7 @@ TEST(Events, ChoosesTheRecordByType) {
 }
 
 TEST(Events, ANewWindowCarriesItsContainerUnlinked) {
-  Event event = decoded(I3WindowEvent, testing_i3::xtermWindowEvent());
+  Event event = decoded(I3WindowEvent, testing_i3::windowEvent());
   const auto& window = std::get<WindowEvent>(*event.Details);
   EXPECT_EQ(window.Change, "new");
   const I3Node& c = window.Container;

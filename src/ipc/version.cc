@@ -1,7 +1,7 @@
 #include "ipc/version.h"
 
 #include "ipc/json.h"
-#include "ipc/socket.h"
+#include "ipc/query.h"
 
 namespace ipc {
 
@@ -13,12 +13,6 @@ static const json::Fields<Version>& jsonFields(const Version&) {
   return table;
 }
 
-Result<Version> GetVersion(IPCSocket& socket) {
-  Result<std::string> reply = socket.Raw(I3GetVersion, "");
-  if (!reply) return std::unexpected(reply.error());
-  Version version;
-  if (Result<void> decoded = json::decode(*reply, version); !decoded) return std::unexpected(decoded.error());
-  return version;
-}
+Result<Version> GetVersion(IPCSocket& socket) { return query<Version>(socket, I3GetVersion); }
 
 }  // namespace ipc

@@ -1,7 +1,7 @@
 #include "ipc/workspaces.h"
 
 #include "ipc/json.h"
-#include "ipc/socket.h"
+#include "ipc/query.h"
 
 namespace ipc {
 
@@ -18,12 +18,6 @@ static const json::Fields<Workspace>& jsonFields(const Workspace&) {
   return table;
 }
 
-Result<std::vector<Workspace>> GetWorkspaces(IPCSocket& socket) {
-  Result<std::string> reply = socket.Raw(I3GetWorkspaces, "");
-  if (!reply) return std::unexpected(reply.error());
-  std::vector<Workspace> workspaces;
-  if (Result<void> decoded = json::decode(*reply, workspaces); !decoded) return std::unexpected(decoded.error());
-  return workspaces;
-}
+Result<std::vector<Workspace>> GetWorkspaces(IPCSocket& socket) { return query<std::vector<Workspace>>(socket, I3GetWorkspaces); }
 
 }  // namespace ipc

@@ -34,12 +34,13 @@ std::vector<pid_t> watchers(Session& i3) {
   return processesWith("i3swoop-watch", i3.display());
 }
 
-Window dropDown(Session& i3) {
+// Asked while polling too: no failure when there is not one.
+Window markedOrNone(Session& i3) {
   auto marked = withMark(i3.windows(), "i3swoop");
   return marked.size() == 1 ? marked[0] : Window{};
 }
 
-bool shown(Session& i3) { return dropDown(i3).shown(); }
+bool shown(Session& i3) { return markedOrNone(i3).shown(); }
 
 // Runs the tool as a key binding would; it must end as a run without -a does.
 void press(Session& i3, const std::vector<std::string>& args = kRun) {
@@ -102,7 +103,7 @@ TEST_P(Away, AWindowTakenByItsClassIsWatchedToo) {
   i3.openXterm("Other");
   i3.openXterm("Taken");
   ASSERT_NO_FATAL_FAILURE(press(i3, {"-a", "-c", "Taken", "--", "xterm"}));
-  ASSERT_EQ(dropDown(i3).windowClass, "Taken");
+  ASSERT_EQ(markedOrNone(i3).windowClass, "Taken");
   ASSERT_TRUE(shown(i3));
   ASSERT_TRUE(eventually([&] { return watchers(i3).size() == 1; }, 5s)) << "no watcher after the take";
   i3.i3msg({"[class=\"^Other$\"] focus"});
@@ -112,7 +113,7 @@ TEST_P(Away, AWindowTakenByItsClassIsWatchedToo) {
 TEST_P(Away, ADialogOfItsOwnKeepsItShown) {
   Session i3(screen());
   ASSERT_NO_FATAL_FAILURE(launchBesideAnother(i3));
-  i3.start(Spawn{.argv = {"/usr/bin/python3", i3.reachable(I3SWOOP_DIALOG_SCRIPT), std::to_string(dropDown(i3).xid)},
+  i3.start(Spawn{.argv = {"/usr/bin/python3", i3.reachable(I3SWOOP_DIALOG_SCRIPT), std::to_string(markedOrNone(i3).xid)},
               .env = i3.bindingEnv()});
   ASSERT_TRUE(eventually([&] {
     auto dialogs = ofClass(i3.windows(), "Dialog");
@@ -131,7 +132,7 @@ TEST(SwayAway, AWaylandDialogOfItsOwnProgramKeepsItShown) {
   i3.openXterm("Other");
   ASSERT_NO_FATAL_FAILURE(
       press(i3, {"-a", "-p", "top", "--", "/usr/bin/python3", i3.reachable(I3SWOOP_GTK_DIALOG_SCRIPT)}));
-  ASSERT_EQ(dropDown(i3).appId, "gtkdialog");
+  ASSERT_EQ(markedOrNone(i3).appId, "gtkdialog");
   ASSERT_TRUE(eventually([&] {
     for (const Window& w : i3.windows()) {
       if (w.appId == "gtkdialog" && w.marks.empty() && w.focused) return true;

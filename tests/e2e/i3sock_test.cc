@@ -50,12 +50,6 @@ int i3Runs(const Session& session) {
   return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
 }
 
-// The one window marked "i3swoop"; a default one (fails the test) otherwise.
-Window dropDown(Session& i3) {
-  auto marked = withMark(i3.windows(), "i3swoop");
-  EXPECT_EQ(marked.size(), 1u);
-  return marked.empty() ? Window{} : marked[0];
-}
 
 // A key binding as i3 runs it: i3 itself executes the command, through
 // `exec` sent over its socket, so the tool gets the environment i3 gives its

@@ -30,4 +30,12 @@ std::vector<Case> onSway(const Case (&table)[N]) {
   return out;
 }
 
+// The one window with the default mark, or an empty one (and a failure)
+// when there is none.
+inline Window dropDown(Session& wm) {
+  auto marked = withMark(wm.windows(), "i3swoop");
+  EXPECT_EQ(marked.size(), 1u);
+  return marked.empty() ? Window{} : marked[0];
+}
+
 }  // namespace e2e

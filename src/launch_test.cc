@@ -1,0 +1,271 @@
+// A launch: the built tool against a fake i3 or sway, from the program's
+// start to its window marked, placed and kept docked for a while.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ipc/socket.h"
+#include "testing/commands.h"
+#include "testing/log_lines.h"
+#include "testing/tool_session.h"
+#include "testing/within.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_i3;
+
+struct LaunchCase {
+  const char* name;
+  int64_t placedHeight;  // of the window in the tree after the placement
+  bool shrinks;
+};
+
+TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
+  const LaunchCase cases[] = {{"as tall as asked", 200, false}, {"taller than asked", 213, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolSession session(
+        {.after = {{.id = kNewId, .marks = {"i3swoop"}, .height = c.placedHeight, .floating = true, .width = 1280}}});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    // Changes other than "new" are logged; an event whose details are not a
+    // window's is passed over in silence.
+    session.sendWindowEvent(windowEvent({.change = "focus", .id = 77}));
+    ASSERT_TRUE(eventually([&] { return logTexts(session.err()).size() == 1; }));
+    session.sendWindowEvent(windowEvent({.change = "title", .id = 77}));
+    ASSERT_TRUE(eventually([&] { return logTexts(session.err()).size() == 2; }));
+    session.fake.send(session.windowConnection(),
+                      ipc::encodeFrame(0x80000000, R"({"change":"focus","current":null,"old":null})"));  // a workspace event
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 0);
+
+    std::vector<std::tuple<int, int32_t, std::string>> expected = {{0, ipc::I3GetTree, ""}};
+    const char* names[] = {"workspace", "output", "mode", "window", "barconfig_update", "binding"};
+    for (int k = 0; k < 6; ++k) expected.emplace_back(k + 1, ipc::I3Subscribe, std::string("[\"") + names[k] + "\"]");
+    expected.emplace_back(0, ipc::I3Command, "[con_id=94131184653536], mark \"i3swoop\"");
+    expected.emplace_back(0, ipc::I3GetWorkspaces, "");
+    expected.emplace_back(0, ipc::I3Command, placementAtTheTop());
+    expected.emplace_back(0, ipc::I3GetTree, "");
+    if (c.shrinks) expected.emplace_back(0, ipc::I3Command, kDefaultCriterion + " resize shrink height");
+    std::vector<std::tuple<int, int32_t, std::string>> actual;
+    for (const auto& r : session.fake.requests()) actual.emplace_back(r.connection, r.type, r.payload);
+    // Then the window, docked, is only looked at again for a while.
+    ASSERT_GT(actual.size(), expected.size());
+    for (size_t i = expected.size(); i < actual.size(); ++i) expected.emplace_back(0, ipc::I3GetTree, "");
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(session.fake.connections(), 7);
+    EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = focus", "change = title"));
+    EXPECT_EQ(session.out(), "");
+  }
+}
+
+// sway has no output events and refuses that subscription: asked who it is
+// (only then), it says sway, and the launch goes on without them. The same
+// refusal from i3, or a refusal of any other type, ends the run as ever.
+TEST(ToggleLaunch, OnlySwayMayRefuseTheOutputSubscription) {
+  for (WM wm : {WM::Sway, WM::I3}) {
+    SCOPED_TRACE(nameOf(wm));
+    ToolSession session({.wm = wm, .outputRefused = true});
+    session.start({"--", session.program()});
+    if (wm == WM::Sway) {
+      ASSERT_TRUE(session.launched());
+      ASSERT_TRUE(session.newWindow(kNewId, 0, windowEvent({.wm = wm})));
+      EXPECT_EQ(session.finish(), 0);
+      EXPECT_EQ(session.err(), "");
+      EXPECT_THAT(session.commands(), ::testing::Contains(placementAtTheTop(kDefaultCriterion, wm)));
+    } else {
+      EXPECT_EQ(session.finish(), 1);
+      EXPECT_THAT(session.err(), ::testing::MatchesRegex(kLogStamp + "Can't subscribe: Could not subscribe.\n"));
+      EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "the program was started";
+    }
+    size_t versions = 0;
+    for (const auto& r : session.fake.requests()) versions += r.type == ipc::I3GetVersion;
+    EXPECT_EQ(versions, 1u);
+  }
+}
+
+// The mark goes into the commands quoted as the window manager reads a
+// quoted value, so that no suffix can end the command; the criterion is
+// the mark's exact regular expression. A suffix that sway cannot name stops
+// a launch on sway before its program starts.
+TEST(ToggleLaunch, MarksWithAQuotedNameThatCannotEndTheCommand) {
+  const struct {
+    const char* name;
+    WM wm;
+    std::string suffix;
+    std::string mark;       // the mark command; empty: none, the run stops before the program
+    std::string criterion;  // of the placement
+  } cases[] = {
+      {"no suffix", WM::I3, "", R"([con_id=94131184653536], mark "i3swoop")", kDefaultCriterion},
+      {"no suffix", WM::Sway, "", R"([con_id=94131184653536], mark "i3swoop")", kDefaultCriterion},
+      {"a comma and a command", WM::I3, "x, kill", R"([con_id=94131184653536], mark "i3swoopx, kill")",
+       R"([con_mark="^i3swoopx, kill$"])"},
+      {"a semicolon and a line end", WM::I3, "a;b\nc", "[con_id=94131184653536], mark \"i3swoopa;b\nc\"",
+       "[con_mark=\"^i3swoopa;b\nc$\"]"},
+      {"quotes and backslashes", WM::I3, R"(q"\z)", R"([con_id=94131184653536], mark "i3swoopq\"\\z")",
+       R"([con_mark="^i3swoopq\"\\\\z$"])"},
+      {"a double quote", WM::I3, R"(a"b)", R"([con_id=94131184653536], mark "i3swoopa\"b")",
+       R"([con_mark="^i3swoopa\"b$"])"},
+      {"a double quote", WM::Sway, R"(x", kill)", "", ""},
+      {"regex characters", WM::I3, "(g)*", R"([con_id=94131184653536], mark "i3swoop(g)*")",
+       R"([con_mark="^i3swoop\\(g\\)\\*$"])"},
+      {"regex characters", WM::Sway, "c++", R"([con_id=94131184653536], mark "i3swoopc++")",
+       R"([con_mark="^i3swoopc\+\+$"])"},
+      {"a backslash and a comma", WM::Sway, R"(a\b, kill)", R"([con_id=94131184653536], mark "i3swoopa\b, kill")",
+       R"([con_mark="^i3swoopa\\b, kill$"])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " on " + nameOf(c.wm));
+    ToolSession session({.wm = c.wm,
+                         .after = {{.id = kNewId, .marks = {"i3swoop" + c.suffix}, .height = 200, .floating = true,
+                                    .width = 1280}}});
+    session.start({"-m", c.suffix, "--", session.program()});
+    if (c.mark.empty()) {
+      EXPECT_EQ(session.finish(), 2);
+      EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark \"i3swoop" +
+                                                       std::regex_replace(c.suffix, std::regex("\""), "\\\"") +
+                                                       "\""));
+      EXPECT_EQ(session.windowSubscriptions(), 0u);
+      EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "the program was started";
+      EXPECT_THAT(session.commands(), ::testing::IsEmpty());
+      continue;
+    }
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow(kNewId, 0, windowEvent({.wm = c.wm})));
+    EXPECT_EQ(session.finish(), 0) << session.err();
+    // No window in the tree after the placement is taller than asked: no shrink.
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(c.mark, placementAtTheTop(c.criterion, c.wm)));
+  }
+}
+
+TEST(ToggleLaunch, TheFirstNewWindowIsTakenWhoeverMadeIt) {
+  ToolSession session;
+  session.start({"--", session.program()});
+  ASSERT_TRUE(session.launched());
+  ASSERT_TRUE(session.newWindow(111));  // another program's window came first
+  session.sendWindowEvent(windowEvent());
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=111], mark "i3swoop")",
+                                                         placementAtTheTop()));
+}
+
+struct BurstCase {
+  const char* name;
+  std::vector<std::pair<std::string, int64_t>> before;  // the window events before "new": change, window
+};
+
+// i3 writes what happens in quick succession in one go: the new window's
+// event comes in one read with others before it, or right behind them. The
+// wait may be writing a change line, or not yet receiving, when it comes.
+TEST(ToggleLaunch, EveryEventBeforeTheNewWindowIsLoggedOnceInOrderAndTheWindowTaken) {
+  const BurstCase cases[] = {
+      {"one focus", {{"focus", 77}}},
+      {"one title", {{"title", 77}}},
+      {"five titles", {{"title", 77}, {"title", 77}, {"title", 77}, {"title", 77}, {"title", 77}}},
+      {"titles, focus and moves of other windows",
+       {{"title", 77}, {"focus", 78}, {"move", 79}, {"title", 77}, {"title", 77}, {"focus", 77}, {"move", 78}}},
+  };
+  for (const auto& c : cases) {
+    for (bool oneWrite : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (oneWrite ? ", in one write" : ", in separate writes"));
+      ToolSession session;
+      session.start({"--", session.program()});
+      ASSERT_TRUE(session.launched());
+      std::vector<std::string> frames, logged;
+      for (const auto& [change, id] : c.before) {
+        frames.push_back(ipc::encodeFrame(kWindowEventFrame, windowEvent({.change = change, .id = id})));
+        logged.push_back("change = " + change);
+      }
+      frames.push_back(ipc::encodeFrame(kWindowEventFrame, windowEvent()));
+      std::string all;
+      for (const auto& frame : frames) all += frame;
+      if (oneWrite) {
+        session.fake.send(session.windowConnection(), all);
+      } else {
+        for (const auto& frame : frames) session.fake.send(session.windowConnection(), frame);
+      }
+      EXPECT_EQ(session.finish(), 0) << session.err();
+      EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=94131184653536], mark "i3swoop")",
+                                                             placementAtTheTop()));
+      EXPECT_EQ(logTexts(session.err()), logged);
+    }
+  }
+}
+
+struct StrayCase {
+  const char* name;
+  std::string workspace;  // where the window stands once it has sized itself
+  bool docksAgain;
+};
+
+// A program may set its own size in the moments after the placement (gvim,
+// xfce4-terminal), and i3 grants it without an event. The run docks the
+// window again, by its con_id, without showing it: a window the user has hid
+// meanwhile stays hidden, and keeps the size it has.
+TEST(ToggleLaunch, AWindowThatSizesItselfAfterThePlacementIsDockedAgainWhileShown) {
+  const StrayCase cases[] = {{"shown", "1", true}, {"hidden meanwhile", "__i3_scratch", false}};
+  constexpr int64_t kWindow = 40;  // as desktopJson numbers it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesktopWindow strayed{.marks = {"i3swoop"}, .workspace = c.workspace, .x = 0, .y = 0, .width = 664, .height = 500};
+    ToolSession session({.after = {{.id = kWindow, .marks = {"i3swoop"}, .height = 200, .floating = true, .width = 1280}},
+                     .strayJson = desktopJson(strayed, "1")});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow(kWindow));
+    EXPECT_EQ(session.finish(), 0) << session.err();
+    std::vector<std::string> expected = {R"([con_id=40], mark "i3swoop")", placementAtTheTop(),
+                                         kDefaultCriterion + " resize shrink height"};
+    if (c.docksAgain) expected.push_back("[con_id=40] resize set 1280 px 200 px, move absolute position 0px 0px");
+    EXPECT_EQ(session.commands(), expected);
+  }
+}
+
+TEST(ToggleLaunch, TheMarkVerdictCountsOnlyWhenItCarriesAnError) {
+  {
+    ToolSession session({.markReply = R"([{"success":false}])"});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.commands().size(), 2u);  // placed all the same
+  }
+  {
+    ToolSession session({.markReply = R"([{"success":false,"error":"Given criteria don't match a window"}])"});
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.newWindow());
+    EXPECT_EQ(session.finish(), 2);
+    EXPECT_THAT(session.err(), ::testing::StartsWith("panic: Given criteria don't match a window\n\n"));
+    EXPECT_EQ(session.commands().size(), 1u);
+  }
+}
+
+TEST(ToggleLaunch, StopsWhenI3GoesAwayWhileWaitingForTheWindow) {
+  for (bool everyConnection : {false, true}) {
+    SCOPED_TRACE(everyConnection ? "i3 gone" : "the window event connection gone");
+    ToolSession session;
+    session.start({"--", session.program()});
+    ASSERT_TRUE(session.launched());
+    if (everyConnection) {
+      for (int k = 0; k < session.fake.connections(); ++k) session.fake.closeConnection(k);
+    } else {
+      session.fake.closeConnection(session.windowConnection());
+    }
+    EXPECT_EQ(session.finish(), 2);
+    EXPECT_THAT(session.err(),
+                ::testing::StartsWith("panic: lost the connection to i3 while waiting for the new window\n\n"));
+    EXPECT_THAT(session.commands(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
