@@ -21,22 +21,26 @@ _i3swoop() {
     local -A usage=(
         [-H]="% height of window, 0-1"
         [-W]="% width of window along its edge, 0-1"
+        [-X]="Hide every drop-down"
         [-a]="Hide when another window takes the focus"
         [-c]="Window class or instance to take"
+        [-e]="Hide the other drop-downs when showing"
         [-g]="Gap in pixels between the window and the edges"
         [-h]="Show help and exit"
         [-m]="Additional marking"
         [-n]="Show failures in i3's nagbar"
         [-o]="Output to show the window on"
         [-p]="Position: top, bottom, left, right"
+        [-s]="Show, never hide"
         [-t]="Terminal program (DEPRECATED)"
         [-v]="Print the version and exit"
+        [-x]="Hide, never show"
     )
     local values=HWcgmopt # the letters that take a value
 
     # Read the options as the tool does, up to the word being completed: the
     # first word that is no option (or the one after "--") is the program.
-    local i=1 wants= ended=
+    local i=1 wants= ended= seen=
     while ((i < cword)); do
         local word=${words[i]}
         case $word in
@@ -55,6 +59,7 @@ _i3swoop() {
             -?*)
                 local j
                 for ((j = 1; j < ${#word}; j++)); do
+                    seen+=${word:j:1}
                     if [[ $values == *"${word:j:1}"* ]]; then
                         if ((j + 1 == ${#word})); then
                             ((i + 1 == cword)) && wants=${word:j:1}
@@ -90,5 +95,10 @@ _i3swoop() {
         _command_offset "$i"
         return
     fi
-    COMPREPLY=($(compgen -W "${!usage[*]}" -- "$cur"))
+    # -s, -x and -X exclude each other: once one is given, the others are not offered.
+    local offered=() option
+    for option in "${!usage[@]}"; do
+        [[ $seen == *[sxX]* && $option == -[sxX] && $seen != *"${option:1}"* ]] || offered+=("$option")
+    done
+    COMPREPLY=($(compgen -W "${offered[*]}" -- "$cur"))
 } && complete -F _i3swoop i3swoop

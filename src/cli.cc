@@ -132,6 +132,11 @@ int runCommandLine(int argc, char** argv) {
   if (u8_check(reinterpret_cast<const uint8_t*>(options.mark.data()), options.mark.size()) != nullptr)
     fatalStop("mark suffix is not valid UTF-8: " + quote(options.mark));
 
+  // The parser lets at most one of them through.
+  const Intent intent = options.show      ? Intent::Show
+                        : options.hide    ? Intent::Hide
+                        : options.hideAll ? Intent::HideAll
+                                          : Intent::Toggle;
   auto socket = ipc::GetIPCSocket();
   if (!socket) fatalStop(socket.error().text);
   noteReachedSocket((*socket)->path);
@@ -144,7 +149,9 @@ int runCommandLine(int argc, char** argv) {
                                       .output = options.output,
                                       .windowClass = options.windowClass,
                                       .cmds = cmds,
-                                      .away = options.away});
+                                      .away = options.away,
+                                      .intent = intent,
+                                      .hideOthers = options.hideOthers});
   // The controller may leave threads blocked on i3; end without joining them.
   _exit(0);
 }

@@ -60,9 +60,11 @@ const std::string kOptionList =
     "    \t% height of window, 0-1 (default 0.25)\n"
     "  -W float\n"
     "    \t% width of window along its edge, 0-1 (default 1)\n"
+    "  -X\tHide every drop-down\n"
     "  -a\tHide when another window takes the focus\n"
     "  -c string\n"
     "    \tWindow class or instance to take\n"
+    "  -e\tHide the other drop-downs when showing\n"
     "  -g int\n"
     "    \tGap in pixels between the window and the edges\n"
     "  -h\tShow help and exit\n"
@@ -73,9 +75,11 @@ const std::string kOptionList =
     "    \tOutput to show the window on\n"
     "  -p string\n"
     "    \tPosition: top, bottom, left, right (default \"top\")\n"
+    "  -s\tShow, never hide\n"
     "  -t string\n"
     "    \tTerminal program (DEPRECATED) (default \"i3-sensible-terminal\")\n"
-    "  -v\tPrint the version and exit\n";
+    "  -v\tPrint the version and exit\n"
+    "  -x\tHide, never show\n";
 
 const std::string kUsageHead = "USAGE: i3swoop [args] <application>\n";
 
@@ -149,6 +153,8 @@ struct Exact {
   int status;
 };
 
+const std::string kExcluded = "flags -s, -x and -X exclude each other";
+
 const std::string kVersionLine = "i3swoop version " + std::string(Version) + " (built " + std::string(BuildDate) + ")";
 
 TEST_F(CommandLine, EndsBeforeConnecting) {
@@ -168,12 +174,12 @@ TEST_F(CommandLine, EndsBeforeConnecting) {
       {"version letter after a value", {"-vpmiddle"}, kVersionLine, "", 0},
       {"version long form", {"--v=true"}, kVersionLine, "", 0},
 
-      {"undefined letter", {"-x"}, "", usageError("flag provided but not defined: -x"), 2},
-      {"undefined letter after a boolean", {"-help"}, "", usageError("flag provided but not defined: -e"), 2},
+      {"undefined letter", {"-z"}, "", usageError("flag provided but not defined: -z"), 2},
+      {"undefined letter after a boolean", {"-help"}, "", usageError("flag provided but not defined: -l"), 2},
       {"undefined non-ASCII letter", {"-v\u00e9"}, "", usageError("flag provided but not defined: -\u00e9"), 2},
       {"equals is a letter", {"-v=1"}, "", usageError("flag provided but not defined: -="), 2},
       {"undefined long name", {"--help"}, "", usageError("flag provided but not defined: --help"), 2},
-      {"undefined long name with value", {"--x=1"}, "", usageError("flag provided but not defined: --x"), 2},
+      {"undefined long name with value", {"--z=1"}, "", usageError("flag provided but not defined: --z"), 2},
       {"letters are no long name", {"--vh"}, "", usageError("flag provided but not defined: --vh"), 2},
       {"empty long name", {"--=top"}, "", usageError("flag provided but not defined: --"), 2},
       {"missing argument", {"-p"}, "", usageError("missing argument for -p"), 2},
@@ -194,9 +200,18 @@ TEST_F(CommandLine, EndsBeforeConnecting) {
       {"boolean word", {"--v=yes"}, "", usageError("invalid boolean value \"yes\" for --v: parse error"), 2},
       {"boolean empty", {"--h="}, "", usageError("invalid boolean value \"\" for --h: parse error"), 2},
       {"invalid UTF-8 letter", {"-v\xff"}, "", usageError("invalid UTF8 in command-line flags"), 2},
-      {"error before version", {"-v", "-x"}, "", usageError("flag provided but not defined: -x"), 2},
-      {"first error wins", {"-x", "--y"}, "", usageError("flag provided but not defined: -x"), 2},
-      {"error before notice", {"-t", "xterm", "-x"}, "", usageError("flag provided but not defined: -x"), 2},
+      {"error before version", {"-v", "-z"}, "", usageError("flag provided but not defined: -z"), 2},
+      {"first error wins", {"-z", "--y"}, "", usageError("flag provided but not defined: -z"), 2},
+      {"error before notice", {"-t", "xterm", "-z"}, "", usageError("flag provided but not defined: -z"), 2},
+      // Show, hide and hide all say what a press does: one at most.
+      {"show and hide", {"-s", "-x"}, "", usageError(kExcluded), 2},
+      {"hide and hide all, grouped", {"-xX"}, "", usageError(kExcluded), 2},
+      {"show and hide all, long forms", {"--s", "--X=true"}, "", usageError(kExcluded), 2},
+      {"all three", {"-s", "-x", "-X", "gvim"}, "", usageError(kExcluded), 2},
+      {"excluded before version", {"-v", "-sx"}, "", usageError(kExcluded), 2},
+      {"excluded before help", {"-h", "-X", "-s"}, "", usageError(kExcluded), 2},
+      {"excluded before notice", {"-t", "xterm", "-x", "-s"}, "", usageError(kExcluded), 2},
+      {"an undefined letter first", {"-s", "-x", "-z"}, "", usageError("flag provided but not defined: -z"), 2},
   };
   for (const Exact& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,7 +244,7 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
       {{"-W", "nan(1)"}, outOfBounds("-W", "nan(1)")},
       {{"--W=inf"}, outOfBounds("--W", "inf")},
       {{"--W", "-Infinity"}, outOfBounds("--W", "-Infinity")},
-      {{"-W", "2", "-x"}, outOfBounds("-W", "2")},  // the first error wins
+      {{"-W", "2", "-z"}, outOfBounds("-W", "2")},  // the first error wins
       {{"-W", "half"}, usageError("invalid value \"half\" for flag -W: parse error")},
       {{"-W", ""}, usageError("invalid value \"\" for flag -W: parse error")},
       {{"-W", "1e400"}, usageError("invalid value \"1e400\" for flag -W: value out of range")},
@@ -270,7 +285,7 @@ TEST_F(CommandLine, RefusesAGapThatIsNoWholeNumberOfPixels) {
   for (const auto& v : values) {
     const std::string err =
         usageError("invalid value " + v.quoted + " for flag -g: must be a whole number of pixels from 0 to 10000");
-    std::vector<std::vector<std::string>> runs = {{"-g", v.value}, {"-g", v.value, "-x"}};
+    std::vector<std::vector<std::string>> runs = {{"-g", v.value}, {"-g", v.value, "-z"}};
     // "-g" alone asks for the next argument.
     if (!v.value.empty()) runs.push_back({"-g" + v.value});
     for (const auto& args : runs) {
@@ -301,7 +316,7 @@ TEST_F(CommandLine, HelpStreamsInterleaveInOrder) {
   EXPECT_EQ(runTool({"-h"}, dir, Pipes::Shared).both, kUsageHead + kOptionList + kHelpBody);
   EXPECT_EQ(runTool({"-t", "xterm", "-h"}, dir, Pipes::Shared).both,
             notice("i3swoop -h xterm") + kUsageHead + kOptionList + kHelpBody);
-  EXPECT_EQ(runTool({"-x"}, dir, Pipes::Shared).both, usageError("flag provided but not defined: -x"));
+  EXPECT_EQ(runTool({"-z"}, dir, Pipes::Shared).both, usageError("flag provided but not defined: -z"));
 }
 
 // Fatal stops: "panic: " + message, an empty line, then a trace.
@@ -376,6 +391,13 @@ TEST_F(CommandLine, ReachesTheConnection) {
        {"--t=xterm", "htop", "-t", "x"},
        notice("i3swoop --t=xterm htop xterm") + conflict("xterm", "htop -t x")},
       {"notice keeps the attached form", {"-txterm", "-t", "st"}, notice("i3swoop -txterm st")},
+      {"show", {"-s"}, ""},
+      {"hide", {"-x", "gvim"}, ""},
+      {"hide all", {"-X"}, ""},
+      {"hide the others, with show", {"-se", "-m", "gvim"}, ""},
+      {"hide the others, with hide", {"-e", "-x"}, ""},
+      {"an excluded flag set back", {"-s", "-x", "--s=false"}, ""},
+      {"excluded flags after the command", {"gvim", "-s", "-x", "-X"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,8 +114,9 @@ void startOrFail(std::function<void()> body) {
 
 }  // namespace
 
-void launch(con& target, const Settings& settings, const WindowManager& wm, const Turns& turns, Turn& markTurn) {
-  auto wait = std::make_shared<WindowWait>(nullptr, target, settings, &wm, turns.forLaunch());
+void launch(Press& press) {
+  const Settings& settings = press.settings;
+  auto wait = std::make_shared<WindowWait>(nullptr, press.target, settings, &press.wm, press.turns.forLaunch());
   ipc::StartEventListener();
   // From here on every window event waits in the channel until the wait
   // takes it, whatever the wait is doing when it comes: the program's window
@@ -138,9 +139,10 @@ void launch(con& target, const Settings& settings, const WindowManager& wm, cons
     fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
   }
   wait->counter.wait();
-  watchIfAsked(settings, target.socket->path);
+  hideOthersAfter(press, wait->dock.workspace);
+  watchIfAsked(settings, press.target.socket->path);
   // The window is placed. A press from now on toggles at once, and this run
   // only keeps the window docked while its program may still size it.
-  markTurn.end();
-  target.keepDocked(wait->windowId, wait->dock);
+  press.markTurn.end();
+  press.target.keepDocked(wait->windowId, wait->dock);
 }

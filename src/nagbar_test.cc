@@ -231,17 +231,17 @@ TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
     size_t up;        // bars up after it: one per drop-down
   };
   const Case cases[] = {
-      {{"-n", "-x"}, "i3swoop: flag provided but not defined: -x", 1},
-      {{"-x", "-n"}, "", 1},
+      {{"-n", "-z"}, "i3swoop: flag provided but not defined: -z", 1},
+      {{"-z", "-n"}, "", 1},
       {{"-n", "-p", "topp"}, "i3swoop: panic: unknown position", 1},
       {{"-n", "--", "xterm"}, "i3swoop: panic: exit status 1", 1},  // the stand-in i3 finds no socket
       {{"-n", "-h"}, "", 1},
       {{"-m", "gvim", "-nH", "abc"}, "i3swoop -m gvim: invalid value \"abc\" for flag -H: parse error", 2},
       {{"-n", "-m", "gvim", "-p", "topp"}, "i3swoop -m gvim: panic: unknown position", 2},
       {{"-n", "-p", "topp", "-m", "gvim"}, "i3swoop -m gvim: panic: unknown position", 2},
-      {{"-n", "-x", "-m", "gvim"}, "i3swoop: flag provided but not defined: -x", 2},  // -m not read yet
-      {{"-n", "-m", "a b", "-x"}, "i3swoop -m \"a b\": flag provided but not defined: -x", 3},
-      {{"-n", "-m", "\u00e9t\u00e9", "-x"}, "i3swoop -m \u00e9t\u00e9: flag provided but not defined: -x", 4},
+      {{"-n", "-z", "-m", "gvim"}, "i3swoop: flag provided but not defined: -z", 2},  // -m not read yet
+      {{"-n", "-m", "a b", "-z"}, "i3swoop -m \"a b\": flag provided but not defined: -z", 3},
+      {{"-n", "-m", "\u00e9t\u00e9", "-z"}, "i3swoop -m \u00e9t\u00e9: flag provided but not defined: -z", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

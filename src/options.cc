@@ -47,6 +47,10 @@ const Option kOptions[] = {
     {"n", &Options::nag, "Show failures in i3's nagbar"},
     {"W", &Options::width, "% width of window along its edge, 0-1", fraction},
     {"c", &Options::windowClass, "Window class or instance to take"},
+    {"s", &Options::show, "Show, never hide"},
+    {"x", &Options::hide, "Hide, never show"},
+    {"X", &Options::hideAll, "Hide every drop-down"},
+    {"e", &Options::hideOthers, "Hide the other drop-downs when showing"},
     {"g", &Options::gap, "Gap in pixels between the window and the edges"},
     {"o", &Options::output, "Output to show the window on"},
 };
@@ -209,6 +213,8 @@ Result<void> parseOptionsInto(Options& options, const std::vector<std::string>& 
     if (!parsed) return std::unexpected(parsed.error());
   }
   options.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  // Each says what a press does with the window: only one can be meant.
+  if (options.show + options.hide + options.hideAll > 1) return fail("flags -s, -x and -X exclude each other");
   return {};
 }
 

@@ -20,6 +20,10 @@ struct Options {
   std::string mark;                               // -m, the mark suffix
   bool away = false;                              // -a, hide when another window takes the focus
   bool nag = false;                               // -n, failures shown in i3's nagbar
+  bool show = false;                              // -s, show, never hide
+  bool hide = false;                              // -x, hide, never show
+  bool hideAll = false;                           // -X, hide every drop-down
+  bool hideOthers = false;                        // -e, a press that shows hides the other drop-downs
   int64_t gap = 0;                                // -g, pixels from the edges, 0 to 10000
   std::string output;                             // -o, the output's name or "primary"; "" for the focused one
   std::vector<std::string> args;                  // the non-option arguments, in order
@@ -32,7 +36,8 @@ struct Options {
 // argument ("-pleft") or the next argument ("-p left"); "--p=left" and
 // "--p left" are the long forms, and "--v=false" sets a boolean. "--", a lone
 // "-", an empty argument or the first argument not starting with "-" ends the
-// options. The last of repeated options wins.
+// options. The last of repeated options wins. At most one of -s, -x and -X
+// may be set once the options are read.
 Result<Options> parseOptions(const std::vector<std::string>& args);
 
 // The same into `options`, which keeps what was read before a command-line

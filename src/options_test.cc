@@ -106,10 +106,10 @@ TEST(ParseOptions, NagbarAndWhatCameBeforeAnError) {
     std::string mark;
   };
   const Case cases[] = {
-      {{"-n", "-x"}, true, ""},
-      {{"-nx"}, true, ""},
+      {{"-n", "-z"}, true, ""},
+      {{"-nz"}, true, ""},
       {{"-m", "gvim", "-n", "-H", "abc"}, true, "gvim"},
-      {{"-x", "-n"}, false, ""},
+      {{"-z", "-n"}, false, ""},
       {{"--n=yes"}, false, ""},
       {{"-n", "-m"}, true, ""},
   };
@@ -195,6 +195,45 @@ TEST(ParseOptions, GapAndOutput) {
   }
 }
 
+// -s, -x and -X each say what a press does with the window, so at most one
+// of them is set once all options are read; -e goes with any.
+TEST(ParseOptions, ShowHideAndHideAll) {
+  const struct {
+    Args args;
+    bool show, hide, hideAll, hideOthers;
+  } cases[] = {
+      {{}, false, false, false, false},
+      {{"-s"}, true, false, false, false},
+      {{"-x"}, false, true, false, false},
+      {{"-X"}, false, false, true, false},
+      {{"-e"}, false, false, false, true},
+      {{"-se"}, true, false, false, true},
+      {{"-e", "-x"}, false, true, false, true},
+      {{"--X", "-e"}, false, false, true, true},
+      {{"-s", "-x", "--s=false"}, false, true, false, false},
+      {{"-X", "--X=0", "-s"}, true, false, false, false},
+      {{"-x", "gvim", "-s"}, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Options o = parsed(c.args);
+    EXPECT_EQ(o.show, c.show);
+    EXPECT_EQ(o.hide, c.hide);
+    EXPECT_EQ(o.hideAll, c.hideAll);
+    EXPECT_EQ(o.hideOthers, c.hideOthers);
+  }
+  for (const Args& args : std::vector<Args>{{"-s", "-x"}, {"-sX"}, {"-xX"}, {"-s", "-x", "-X"}, {"--X", "--s=true"},
+                                            {"-x", "--x=false", "-s", "-X"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    auto o = parseOptions(args);
+    ASSERT_FALSE(o.has_value());
+    EXPECT_EQ(o.error().text, "flags -s, -x and -X exclude each other");
+  }
+  Options options;
+  EXPECT_FALSE(parseOptionsInto(options, {"-n", "-sx"}));
+  EXPECT_TRUE(options.nag) << "-n before the error asks for the bar";
+}
+
 // The message formats are the tool's; these pin down which part of an
 // argument each one names.
 TEST(ParseOptions, Errors) {
@@ -203,8 +242,8 @@ TEST(ParseOptions, Errors) {
     std::string message;
   };
   const Case cases[] = {
-      {{"-vx"}, "flag provided but not defined: -x"},
-      {{"-xv"}, "flag provided but not defined: -x"},
+      {{"-vz"}, "flag provided but not defined: -z"},
+      {{"-zv"}, "flag provided but not defined: -z"},
       {{"-V"}, "flag provided but not defined: -V"},
       {{"-P", "left"}, "flag provided but not defined: -P"},
       {{"---v"}, "flag provided but not defined: ---v"},

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// What a press does with the drop-down: toggle it (no option), show it and
+// never hide it (-s), hide it and never show it (-x), or hide every
+// drop-down (-X).
+enum class Intent { Toggle, Show, Hide, HideAll };
+
 struct Settings {
   int64_t pos = 0;                // the position code of -p (TOP, BOTTOM, LEFT, RIGHT)
   std::string markName;           // the drop-down's mark: markName of the -m suffix
@@ -17,4 +22,6 @@ struct Settings {
   std::string windowClass;        // -c: the X class or instance of the window to take; "" takes any
   std::vector<std::string> cmds;  // the program to launch and its arguments, never empty
   bool away = false;              // -a: a run that leaves the window shown leaves a watcher behind
+  Intent intent = Intent::Toggle;  // -s, -x, -X
+  bool hideOthers = false;         // -e: a run that leaves the window shown hides the others on its workspace
 };

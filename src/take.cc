@@ -37,14 +37,14 @@ Dock takeWindow(con& target, const ipc::I3Node& window, const Settings& settings
   return target.position(settings, wm);
 }
 
-void takeOpenWindow(con& target, const ipc::I3Node& window, const Settings& settings, const WindowManager& wm,
-                    Turn& markTurn) {
+void takeOpenWindow(Press& press, const ipc::I3Node& window) {
   Turn none;  // no program is started, so no launch waits on this run
-  const Dock dock = takeWindow(target, window, settings, wm, none);
-  watchIfAsked(settings, target.socket->path);
+  const Dock dock = takeWindow(press.target, window, press.settings, press.wm, none);
+  hideOthersAfter(press, dock.workspace);
+  watchIfAsked(press.settings, press.target.socket->path);
   // A window taken while tiled may answer its tiled size late, after the
   // dock: where programs do that, it is kept docked as a launch's is.
-  if (!wm.keepsShownDocked) return;
-  markTurn.end();
-  target.keepDocked(window.ID, dock);
+  if (!press.wm.keepsShownDocked) return;
+  press.markTurn.end();
+  press.target.keepDocked(window.ID, dock);
 }

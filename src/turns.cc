@@ -7,27 +7,46 @@
 
 namespace {
 
-// The lock on `file`, tried until `bound` has passed. A file that cannot be
-// had is no reason to fail: go ahead alone.
-std::optional<Turn> tryTurn(Descriptor file, std::chrono::milliseconds bound) {
-  if (!file) return Turn();
+using namespace std::chrono_literals;
+
+// How long a run or a watcher waits for another to end its act: a look at
+// the tree and one command take milliseconds.
+constexpr auto kActBound = 1s;
+
+// The lock on `file`, tried every `step` until `bound` has passed; none
+// then. A file that cannot be had is no reason to fail: go ahead alone, with
+// an empty descriptor.
+std::optional<Descriptor> lockWithin(Descriptor file, std::chrono::milliseconds bound, std::chrono::milliseconds step) {
+  if (!file) return Descriptor();
   auto deadline = std::chrono::steady_clock::now() + bound;
   while (lockFile(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) return Turn();
+    if (errno != EWOULDBLOCK) return Descriptor();
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(step);
   }
-  return Turn(std::move(file));
+  return file;
 }
 
 }  // namespace
 
-std::optional<Turn> Turns::forMark(std::string_view markName) const {
-  return tryTurn(folder_.open(markName, "mark"), std::chrono::milliseconds(0));
+Descriptor Turns::act(std::string_view markName) const {
+  // Polled finely: a run waits for it on its way to i3.
+  auto act = lockWithin(folder_.open(markName, "act"), kActBound, 1ms);
+  return act ? std::move(*act) : Descriptor();
 }
 
-std::optional<Turn> Turns::forWatch(std::string_view markName, std::chrono::milliseconds bound) const {
-  return tryTurn(folder_.open(markName, "watch"), bound);
+std::optional<Turn> Turns::forMark(std::string_view markName) const {
+  auto lock = lockWithin(folder_.open(markName, "mark"), 0ms, 0ms);
+  if (!lock) return std::nullopt;
+  return Turn(std::move(*lock), act(markName));
+}
+
+Turn Turns::forAct(std::string_view markName) const { return Turn(act(markName)); }
+
+std::optional<Turn> Turns::forWatch(std::string_view markName) const {
+  auto lock = lockWithin(folder_.open(markName, "watch"), 0ms, 0ms);
+  if (!lock) return std::nullopt;
+  return Turn(std::move(*lock));
 }
 
 Turn Turns::forLaunch() const {

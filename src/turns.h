@@ -5,10 +5,16 @@
 //
 // - Runs for one mark never overlap: a run that finds its mark's turn taken
 //   does nothing at all.
+// - A run and the mark's watcher never act on the window from different
+//   readings of the tree: each reads the tree and sends its command while
+//   holding the mark's act. A run holds it for its whole turn; a watcher
+//   takes it for each look and the hide that may follow, and a run that
+//   comes meanwhile waits for it rather than doing nothing.
 // - Launches take turns: from listening for the new window to marking it,
 //   one run at a time per i3, so that each takes its own program's window.
-// - One watcher per mark and i3: a watcher holds its mark's watch for as
-//   long as it lives.
+// - One watcher per mark and i3: a watcher holds its mark's watch from its
+//   first look until its work is over, and a watcher that finds it held
+//   ends.
 //
 // A turn is an flock(2) on a file in the runtime folder. The kernel
 // ends it with the process, however that ends, and the launched program does
@@ -29,11 +35,15 @@
 class Turn {
  public:
   Turn() = default;  // no coordination: there is nobody to take turns with
-  explicit Turn(Descriptor lock) : lock_(std::move(lock)) {}
-  void end() { lock_.reset(); }
+  explicit Turn(Descriptor lock, Descriptor act = Descriptor()) : lock_(std::move(lock)), act_(std::move(act)) {}
+  void end() {
+    act_.reset();
+    lock_.reset();
+  }
 
  private:
   Descriptor lock_;
+  Descriptor act_;  // the mark's act, for a run's turn
 };
 
 class Turns {
@@ -43,17 +53,27 @@ class Turns {
   Turns(std::string_view socketPath, const char* runtimeDir) : folder_(socketPath, runtimeDir) {}
 
   // The turn of the mark `markName`, or none while another run holds it.
+  // It comes with the mark's act, had once the mark's watcher is done with
+  // its look (or after a second, when that watcher seems stuck: then the
+  // run goes ahead as if alone).
   std::optional<Turn> forMark(std::string_view markName) const;
+
+  // The mark's act alone, for a watcher's look at the tree and the hide
+  // that may follow: had once the run or the other watcher that holds it is
+  // done, or after a second, as above.
+  Turn forAct(std::string_view markName) const;
 
   // Waits until no other run on this i3 is between starting its program and
   // marking its window, then takes that turn.
   Turn forLaunch() const;
 
-  // The watch of the mark `markName`. A watcher that has seen its work end
-  // lets go at once, so one that starts meanwhile waits up to `bound` for
-  // it; none while another watcher still holds it then.
-  std::optional<Turn> forWatch(std::string_view markName, std::chrono::milliseconds bound) const;
+  // The watch of the mark `markName`, or none while another watcher holds
+  // it. Taken and let go in the mark's act (forAct), so that a watcher that
+  // finds it held may leave the window to the one that holds it.
+  std::optional<Turn> forWatch(std::string_view markName) const;
 
  private:
+  Descriptor act(std::string_view markName) const;
+
   RuntimeFolder folder_;
 };

@@ -110,8 +110,9 @@ TEST(TurnsTest, TheFilesGoToAFolderPrivateToTheUser) {
     auto first = turns.forMark("i3swoop");
     ASSERT_TRUE(first);
     Turn launch = turns.forLaunch();
-    EXPECT_EQ(Folders::files(folders.runtime()).size(), c.where == Runtime ? 2u : 0u);
-    EXPECT_EQ(Folders::files(folders.sockets()).size(), c.where == Sockets ? 2u : 0u);
+    // The mark's turn, its act and the launches' turn.
+    EXPECT_EQ(Folders::files(folders.runtime()).size(), c.where == Runtime ? 3u : 0u);
+    EXPECT_EQ(Folders::files(folders.sockets()).size(), c.where == Sockets ? 3u : 0u);
     // Without a folder there is nobody to take turns with.
     EXPECT_EQ(turns.forMark("i3swoop").has_value(), c.where == Nowhere);
   }
@@ -124,7 +125,7 @@ TEST(TurnsTest, AFolderOwnedBySomeoneElseIsNotUsed) {
   Turns turns(folders.socket(), folders.runtime().c_str());
   ASSERT_TRUE(turns.forMark("i3swoop"));
   EXPECT_TRUE(Folders::files(folders.runtime()).empty());
-  EXPECT_EQ(Folders::files(folders.sockets()).size(), 1u);
+  EXPECT_EQ(Folders::files(folders.sockets()).size(), 2u);
 }
 
 TEST(TurnsTest, OneTurnPerMarkAndI3) {
@@ -160,24 +161,70 @@ TEST(TurnsTest, ALaunchWaitsUntilTheOtherHasEndedItsTurn) {
   EXPECT_FALSE(secondEarly) << "the second launch did not wait";
 }
 
-// A watcher that starts while the last one ends takes over once it has gone;
-// one that finds a live watcher gives up at its bound.
-TEST(TurnsTest, AWatchWaitsForTheOneEndingUpToItsBound) {
+// Whether `take` returns only once `holder` has been ended, which is done
+// 100 ms after `take` starts: a taker that does not wait is caught early.
+bool waitsFor(Turn& holder, const std::function<void()>& take) {
+  std::atomic<bool> ended{false};
+  std::atomic<bool> early{false};
+  bool finished = testing_i3::finishesWithin(10s, [&] {
+    std::thread taker([&] {
+      take();
+      early = !ended;
+    });
+    std::this_thread::sleep_for(100ms);
+    ended = true;
+    holder.end();
+    taker.join();
+  });
+  return finished && !early;
+}
+
+// A run and a watcher never read the tree and act on one mark's window at
+// the same time: a run that finds the watcher in a look waits for it (where
+// a run that finds another run does nothing), and a watcher waits for the
+// run's whole turn.
+TEST(TurnsTest, ARunAndAWatcherTakeTurnsToAct) {
   Folders folders;
   Turns turns(folders.socket(), folders.runtime().c_str());
-  auto first = turns.forWatch("i3swoop", 0ms);
+
+  Turn look = turns.forAct("i3swoop");
+  EXPECT_TRUE(turns.forMark("i3swoopgvim")) << "another mark's watcher is no reason to wait";
+  std::optional<Turn> run;
+  EXPECT_TRUE(waitsFor(look, [&] { run = turns.forMark("i3swoop"); })) << "the run did not wait for the look";
+  ASSERT_TRUE(run) << "the run gave up on a watcher";
+
+  EXPECT_FALSE(turns.forMark("i3swoop")) << "a second run beside a run";
+  EXPECT_TRUE(waitsFor(*run, [&] { look = turns.forAct("i3swoop"); })) << "the look did not wait for the run";
+
+  Turn other;
+  EXPECT_TRUE(waitsFor(look, [&] { other = turns.forAct("i3swoop"); })) << "two looks at once";
+}
+
+// A watcher stuck in its look (stopped, or an i3 that does not answer it)
+// holds a run up for a second at most; then the run goes ahead.
+TEST(TurnsTest, ARunGoesAheadOfAWatcherStuckInItsLook) {
+  Folders folders;
+  Turns turns(folders.socket(), folders.runtime().c_str());
+  Turn stuck = turns.forAct("i3swoop");
+  std::optional<Turn> run;
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(testing_i3::finishesWithin(10s, [&] { run = turns.forMark("i3swoop"); }));
+  EXPECT_TRUE(run);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 1s) << "went ahead before the bound";
+}
+
+// One watcher per mark: a second finds the watch held at once, and a watcher
+// that starts once the last has let go takes it.
+TEST(TurnsTest, OneWatchPerMark) {
+  Folders folders;
+  Turns turns(folders.socket(), folders.runtime().c_str());
+  auto first = turns.forWatch("i3swoop");
   ASSERT_TRUE(first);
   EXPECT_TRUE(turns.forMark("i3swoop")) << "a watch does not hold the mark's turn";
-  EXPECT_TRUE(turns.forWatch("i3swoopgvim", 0ms)) << "another mark";
-  auto t0 = std::chrono::steady_clock::now();
-  EXPECT_FALSE(turns.forWatch("i3swoop", 200ms)) << "a second watcher beside a live one";
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, 200ms) << "gave up before its bound";
-  std::thread ender([&] {
-    std::this_thread::sleep_for(100ms);
-    first->end();
-  });
-  EXPECT_TRUE(turns.forWatch("i3swoop", 10s)) << "did not take over from the watcher that ended";
-  ender.join();
+  EXPECT_TRUE(turns.forWatch("i3swoopgvim")) << "another mark";
+  EXPECT_FALSE(turns.forWatch("i3swoop")) << "a second watcher beside a live one";
+  first->end();
+  EXPECT_TRUE(turns.forWatch("i3swoop")) << "did not take over from the watcher that ended";
 }
 
 }  // namespace

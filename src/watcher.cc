@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view kName = "i3swoop-watch";
 constexpr std::string_view kMarkVariable = "I3SWOOP_WATCH";
 
-// How long a new watcher waits for an ending one to let go of the watch.
-constexpr auto kTakeOverBound = 3s;
 // How long i3 may take to come back on its socket (a restart in place).
 constexpr auto kReturnBound = 10s;
 
@@ -53,17 +52,19 @@ bool belongsTo(const ipc::I3Node& focus, ipc::I3Node& drop, const WindowManager&
 
 enum class Step { Watching, Done, Lost };
 
-// One life of the window manager's watch: where to ask, for which mark, and
-// (from the first look on) which window manager answers.
+// One life of the window manager's watch: where to ask, for which mark, the
+// turns it takes, the watch it holds over all lives (none before the first
+// look), and (from the first look on) which window manager answers.
 struct Watch {
   ipc::IPCSocket& requests;
   std::string_view markName;
+  const Turns& turns;
+  std::optional<Turn>& held;
   const WindowManager* wm = nullptr;
 };
 
-// Looks at the tree and acts on it: hides the window when the focus has gone
-// elsewhere.
-Step lookAndAct(Watch& watch) {
+// One look at the tree, and the hide when the focus has gone elsewhere.
+Step lookAndHide(Watch& watch) {
   auto tree = ipc::GetTree(watch.requests);
   if (!tree) return Step::Lost;
   if (watch.wm == nullptr) watch.wm = &windowManagerOf(**tree);
@@ -78,6 +79,23 @@ Step lookAndAct(Watch& watch) {
     }
     default: return Step::Done;
   }
+}
+
+// Looks at the tree and acts on it. Each look and its hide are the mark's
+// act, which a run holds for its whole turn, so that neither acts on a
+// reading of the other's making stale. The watch is taken inside the act,
+// and let go inside it once the work is over: a watcher that finds it held
+// knows that the holder has not yet looked at what the last run did, and
+// leaves the window to it.
+Step lookAndAct(Watch& watch) {
+  Turn act = watch.turns.forAct(watch.markName);
+  if (!watch.held) {
+    watch.held = watch.turns.forWatch(watch.markName);
+    if (!watch.held) return Step::Done;
+  }
+  Step step = lookAndHide(watch);
+  if (step == Step::Done) watch.held->end();
+  return step;
 }
 
 // Events that may move the focus away or take the window from view.
@@ -115,9 +133,10 @@ Step followEvents(ipc::IPCSocket& events, Watch& watch) {
 }
 
 // Watches on one life of i3, from the subscription on.
-Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName) {
+Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName, const Turns& turns,
+               std::optional<Turn>& held) {
   if (!ipc::subscribeNamed(events, R"(["window","workspace","shutdown"])")) return Step::Lost;
-  Watch watch{requests, markName};
+  Watch watch{requests, markName, turns, held};
   Step step = followEvents(events, watch);
   // Where the window manager does not restart in place, losing it is the end
   // of the work. Lost before the first look, it may be either.
@@ -158,14 +177,13 @@ int watch(const char* markName) {
   const char* socket = std::getenv("I3SOCK");
   const std::string path = socket != nullptr ? socket : "";
   Turns turns(path, std::getenv("XDG_RUNTIME_DIR"));
-  auto turn = turns.forWatch(markName, std::chrono::duration_cast<std::chrono::milliseconds>(kTakeOverBound));
-  if (!turn) return 0;  // the watcher that holds the watch is watching this window
+  std::optional<Turn> held;  // the watch, from the first look on
   for (;;) {
     auto deadline = std::chrono::steady_clock::now() + kReturnBound;
     auto events = reach(path, deadline);
     auto requests = events ? reach(path, deadline) : nullptr;
     if (!requests) return 0;
-    if (watchOnce(*events, *requests, markName) == Step::Done) return 0;
+    if (watchOnce(*events, *requests, markName, turns, held) == Step::Done) return 0;
   }
 }
 

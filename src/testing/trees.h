@@ -92,6 +92,17 @@ inline std::string treeJson(const std::vector<TestWindow>& windows, testing_i3::
          tiled + R"(],"floating_nodes":[)" + floating + "]}]}]}";
 }
 
+// An output, with its content container holding `workspaces`; i3's own
+// "__i3" has no fields of sway's.
+inline std::string outputJson(int64_t id, const std::string& name, const std::string& area,
+                              const std::string& workspaces, testing_i3::WM wm = testing_i3::WM::I3) {
+  return R"({"id":)" + std::to_string(id) + R"(,"type":"output","name":)" + jsonString(name) +
+         (name == "__i3" ? "" : testing_i3::outputFields(wm)) + R"(,"focused":false,"marks":[],"rect":)" + area +
+         R"(,"floating_nodes":[],"nodes":[)" + R"({"id":)" + std::to_string(id + 1) +
+         R"(,"type":"con","name":"content","focused":false,"marks":[],)" + R"("rect":)" + area +
+         R"(,"floating_nodes":[],"nodes":[)" + workspaces + "]}]}";
+}
+
 // A desktop as i3 4.22 describes two outputs side by side: workspace "1"
 // (1280x800 at 0,0) and workspace "2" (800x600 at 1280,0), and i3's own
 // "__i3_scratch", which holds the hidden scratchpad windows.
@@ -138,11 +149,7 @@ inline std::string desktopJson(const DesktopWindow& window, const std::string& f
            R"(],"floating_nodes":[)" + (holds && !tiled ? box : "") + "]}";
   };
   auto output = [&](int64_t id, const std::string& name, const std::string& area, const std::string& workspaces) {
-    return R"({"id":)" + std::to_string(id) + R"(,"type":"output","name":)" + jsonString(name) +
-           (name == "__i3" ? "" : testing_i3::outputFields(window.wm)) + R"(,"focused":false,"marks":[],"rect":)" +
-           area + R"(,"floating_nodes":[],"nodes":[)" + R"({"id":)" + std::to_string(id + 1) +
-           R"(,"type":"con","name":"content","focused":false,"marks":[],)" + R"("rect":)" + area +
-           R"(,"floating_nodes":[],"nodes":[)" + workspaces + "]}]}";
+    return outputJson(id, name, area, workspaces, window.wm);
   };
   return R"({"id":1,"type":"root","name":"root","focused":false,"marks":[],"rect":)" + rectJson(0, 0, 2080, 800) +
          R"(,"floating_nodes":[],"nodes":[)" +
@@ -207,3 +214,65 @@ inline std::string focusDesktopJson(testing_i3::WM wm, const FocusDesktop& d) {
                              "," + node(6, "output", R"(,"nodes":[)" + workspace(7, "__i3_scratch", "") + "]") +
                              "]");
 }
+
+// A desktop of drop-downs as i3 4.22 describes it: workspaces "1" (1280x800
+// at 0,0) and "3" on output fake-0, where "1" is shown, "2" (800x600 at
+// 1280,0) on fake-1, and "__i3_scratch". Each window is a floating one in a
+// scratchpad container, or a tiled one on its workspace; the focus is on the
+// window whose `focused` is set.
+struct DropDownWindow {
+  int64_t id;
+  std::vector<std::string> marks;
+  std::string workspace;  // "1", "2", "3" or "__i3_scratch"
+  int64_t x = 0, y = 0, width = 1280, height = 200;
+  bool focused = false;
+  bool tiled = false;
+};
+
+inline std::string dropDownsJson(const std::vector<DropDownWindow>& windows) {
+  const auto rect = rectJson;
+  const auto output = [](int64_t id, const std::string& name, const std::string& area, const std::string& workspaces) {
+    return outputJson(id, name, area, workspaces);
+  };
+  auto workspace = [&](int64_t id, const std::string& name, const std::string& area) {
+    std::string tiled, floating;
+    for (const DropDownWindow& w : windows) {
+      if (w.workspace != name) continue;
+      std::string node = R"({"id":)" + std::to_string(w.id) + R"(,"type":"con","window":)" + std::to_string(w.id + 100) +
+                         R"(,"focused":)" + (w.focused ? "true" : "false") + R"(,"marks":)" + marksJson(w.marks) +
+                         R"(,"rect":)" + rect(w.x, w.y, w.width, w.height) + windowProperties("XTerm", "xterm") +
+                         R"(,"nodes":[],"floating_nodes":[]})";
+      std::string& list = w.tiled ? tiled : floating;
+      if (!list.empty()) list += ",";
+      list += w.tiled ? node
+                      : R"({"id":)" + std::to_string(w.id + 1000) + R"(,"type":"floating_con","scratchpad_state":"changed",)"
+                        R"("focused":false,"marks":[],"rect":)" + rect(w.x, w.y, w.width, w.height) +
+                        R"(,"nodes":[)" + node + R"(],"floating_nodes":[]})";
+    }
+    return R"({"id":)" + std::to_string(id) + R"(,"type":"workspace","name":)" + jsonString(name) +
+           R"(,"focused":false,"marks":[],"rect":)" + area + R"(,"nodes":[)" + tiled + R"(],"floating_nodes":[)" +
+           floating + "]}";
+  };
+  return R"({"id":1,"type":"root","name":"root","focused":false,"marks":[],"rect":)" + rect(0, 0, 2080, 800) +
+         R"(,"floating_nodes":[],"nodes":[)" +
+         output(10, "__i3", rect(0, 0, 2080, 800), workspace(12, "__i3_scratch", rect(0, 0, 0, 0))) + "," +
+         output(20, "fake-0", rect(0, 0, 1280, 800),
+                workspace(22, "1", rect(0, 0, 1280, 800)) + "," + workspace(24, "3", rect(0, 0, 1280, 800))) +
+         "," + output(30, "fake-1", rect(1280, 0, 800, 600), workspace(32, "2", rect(1280, 0, 800, 600))) + "]}";
+}
+
+// GET_OUTPUTS of that desktop: fake-1 is the primary one.
+inline const char* kDropDownsOutputs =
+    R"([{"name":"fake-0","active":true,"primary":false,"current_workspace":"1",)"
+    R"("rect":{"x":0,"y":0,"width":1280,"height":800}},)"
+    R"({"name":"fake-1","active":true,"primary":true,"current_workspace":"2",)"
+    R"("rect":{"x":1280,"y":0,"width":800,"height":600}}])";
+
+// GET_WORKSPACES of that desktop, with the focus on workspace "1".
+inline const char* kDropDownsWorkspaces =
+    R"([{"num":1,"name":"1","visible":true,"focused":true,"urgent":false,"output":"fake-0",)"
+    R"("rect":{"x":0,"y":0,"width":1280,"height":800}},)"
+    R"({"num":3,"name":"3","visible":false,"focused":false,"urgent":false,"output":"fake-0",)"
+    R"("rect":{"x":0,"y":0,"width":1280,"height":800}},)"
+    R"({"num":2,"name":"2","visible":true,"focused":false,"urgent":false,"output":"fake-1",)"
+    R"("rect":{"x":1280,"y":0,"width":800,"height":600}}])";

@@ -107,6 +107,12 @@ std::vector<Window> withMark(const std::vector<Window>& windows, const std::stri
   return out;
 }
 
+std::optional<Window> onlyWithMark(const std::vector<Window>& windows, const std::string& mark) {
+  auto marked = withMark(windows, mark);
+  if (marked.size() != 1) return std::nullopt;
+  return marked[0];
+}
+
 std::vector<Window> windowsOf(std::string_view treeJson, WM wm) {
   simdjson::dom::parser parser;
   element root;

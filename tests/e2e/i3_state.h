@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ bool nearDock(const Rect& r, const Rect& dock);
 
 // The windows that bear `mark` among their marks.
 std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark);
+// The one window that bears `mark`; none when there is none, or more than one.
+std::optional<Window> onlyWithMark(const std::vector<Window>& windows, const std::string& mark);
 
 // Decode the replies of GET_TREE and GET_WORKSPACES; throw on malformed JSON.
 std::vector<Window> windowsOf(std::string_view treeJson, WM wm = WM::I3);
