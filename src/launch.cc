@@ -73,6 +73,19 @@ bool isLaunchedWindow(const ipc::WindowEvent& event, const Settings& settings) {
   return event.Change == "new" && ofClass(event.Container, settings.windowClass);
 }
 
+// The line for a window event the wait passes over. A new window it passes
+// over is one of another name than it waits for: the line says what names
+// it has (an X window's class and instance, a Wayland window's app_id).
+std::string passedOverLine(const ipc::WindowEvent& event) {
+  std::string line = "change = " + event.Change;
+  if (event.Change != "new") return line + "\n";
+  const ipc::WindowProperties& props = event.Container.WindowProps;
+  if (!props.Class.empty()) line += ", class " + quote(props.Class);
+  if (!props.Instance.empty()) line += ", instance " + quote(props.Instance);
+  if (!event.Container.App_Id.empty()) line += ", app_id " + quote(event.Container.App_Id);
+  return line + "\n";
+}
+
 void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
   setThreadName("window-wait");
   for (;;) {
@@ -81,7 +94,7 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     const auto* window = std::get_if<ipc::WindowEvent>(event->Details.get());
     if (window == nullptr) continue;
     if (!isLaunchedWindow(*window, wait->settings)) {
-      logLine("change = " + window->Change + "\n");
+      logLine(passedOverLine(*window));
       continue;
     }
     // Too late: the run is being stopped, and the window is left alone.
@@ -135,7 +148,10 @@ void launch(con& target, const Settings& settings, const WindowManager& wm, cons
   auto bound = windowBound(std::getenv("I3SWOOP_WINDOW_SECONDS"));
   auto deadline = std::chrono::steady_clock::now() + bound;
   if (!wait->counter.waitUntil(deadline) && wait->claim(Outcome::TimedOut)) {
-    fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
+    std::string awaited = "window";
+    if (!settings.windowClass.empty()) awaited += " of " + std::string(wm.classNames) + " " + quote(settings.windowClass);
+    fatalStop("no " + awaited + " appeared within " + std::to_string(bound.count()) + " s of starting " +
+              quote(settings.cmds.front()));
   }
   wait->counter.wait();
   watchIfAsked(settings, target.socket->path);

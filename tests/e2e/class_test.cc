@@ -126,6 +126,29 @@ TEST_P(Class, ALaunchTakesOnlyItsNameWhileOtherWindowsOpen) {
   }
 }
 
+// A launch that never sees its name: the window that did appear is logged
+// with the names it has and left alone, and the bound names what the run
+// waited for.
+TEST_P(Class, ALaunchThatNeverSeesItsNameSaysWhatItWaitedFor) {
+  const Named& c = GetParam();
+  Session i3(on(c.wm));
+  std::vector<std::string> args = {"-c", "nomatch", "--"};
+  for (const std::string& word : command("other")) args.push_back(word);
+  const SwoopOutcome run = i3.swoop(args, envWith(i3.bindingEnv(), "I3SWOOP_WINDOW_SECONDS", "3"));
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  const std::string logged = c.terminal.appId.empty() ? R"(change = new, class "XTerm", instance "other")"
+                                                      : R"(change = new, app_id "other")";
+  EXPECT_NE(run.err.find(" " + logged + "\n"), std::string::npos) << run;
+  const std::string names = c.wm == WM::I3 ? "class or instance" : "class, instance or app_id";
+  EXPECT_NE(run.err.find("\npanic: no window of " + names + " \"nomatch\" appeared within 3 s of starting \"" +
+                         c.terminal.argv[0] + "\"\n"),
+            std::string::npos)
+      << run;
+  auto other = named(i3.windows(), "other");
+  ASSERT_EQ(other.size(), 1u);
+  expectUntouched(i3, other[0]);
+}
+
 // A key held down: the presses after the take come a few ms apart, and the
 // drop-down is shown again docked.
 TEST_P(Class, QuickPressesAfterTheTakeShowItDocked) {
