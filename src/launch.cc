@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -53,6 +54,7 @@ struct WindowWait {
   con target;
   Settings settings;
   const WindowManager* wm;
+  const Turns* turns;     // outlives the wait: the run ends before it goes
   Turn launchTurn;        // ended once the window is taken
   WaitCounter counter{};  // completion: the window taken and placed
   std::atomic<Outcome> outcome{Outcome::Pending};
@@ -68,9 +70,13 @@ struct WindowWait {
 };
 
 // The window a launch takes: the first that i3 reports as new, from any
-// program, unless -c names its class or instance.
-bool isLaunchedWindow(const ipc::WindowEvent& event, const Settings& settings) {
-  return event.Change == "new" && ofClass(event.Container, settings.windowClass);
+// program, unless -c names its class or instance. Without -c, one that a
+// launch with -c waits for is that launch's.
+bool isLaunchedWindow(const ipc::WindowEvent& event, const WindowWait& wait) {
+  if (event.Change != "new") return false;
+  if (!wait.settings.windowClass.empty()) return ofClass(event.Container, wait.settings.windowClass);
+  return std::ranges::none_of(wait.turns->awaited(),
+                              [&](const std::string& name) { return ofClass(event.Container, name); });
 }
 
 // The line for a window event the wait passes over. A new window it passes
@@ -93,7 +99,7 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
     if (!event) fatalStop("lost the connection to i3 while waiting for the new window");
     const auto* window = std::get_if<ipc::WindowEvent>(event->Details.get());
     if (window == nullptr) continue;
-    if (!isLaunchedWindow(*window, wait->settings)) {
+    if (!isLaunchedWindow(*window, *wait)) {
       logLine(passedOverLine(*window));
       continue;
     }
@@ -128,7 +134,9 @@ void startOrFail(std::function<void()> body) {
 }  // namespace
 
 void launch(con& target, const Settings& settings, const WindowManager& wm, const Turns& turns, Turn& markTurn) {
-  auto wait = std::make_shared<WindowWait>(nullptr, target, settings, &wm, turns.forLaunch());
+  // Held until the run ends.
+  const Turn note = settings.windowClass.empty() ? Turn() : turns.noteAwaited(settings.windowClass);
+  auto wait = std::make_shared<WindowWait>(nullptr, target, settings, &wm, &turns, turns.forLaunch(settings.windowClass));
   ipc::StartEventListener();
   // From here on every window event waits in the channel until the wait
   // takes it, whatever the wait is doing when it comes: the program's window
