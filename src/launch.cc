@@ -92,7 +92,8 @@ std::string passedOverLine(const ipc::WindowEvent& event) {
   return line + "\n";
 }
 
-void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
+// Not inlined into its thread's entry, so that a stop's trace names it.
+[[gnu::noinline]] void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
   setThreadName("window-wait");
   for (;;) {
     auto event = wait->events->receive();
@@ -117,7 +118,9 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
 // A program that fails before it opens a window would leave the run waiting
 // for nothing. One that ends well may have handed its window to another
 // process (a terminal server, an editor's client): the wait goes on.
-void watchProgram(Channel<pid_t>& started, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
+// Not inlined either.
+[[gnu::noinline]] void watchProgram(Channel<pid_t>& started, const std::string& program,
+                                    const std::shared_ptr<WindowWait>& wait) {
   setThreadName("program-wait");
   auto pid = started.receive();
   if (!pid) return;
