@@ -213,7 +213,8 @@ TEST(FakeI3FaultMemory, EachThreadThatCannotBeHadStopsTheRunBeforeTheProgramStar
   int stops = 0;
   for (rlim_t limit = 8 << 20; !placed && limit < (8 << 20) + 40 * stack; limit += stack) {
     for (bool opensWindow : {true, false}) {
-      SCOPED_TRACE(std::to_string(limit >> 10) + " KiB, a program that " + (opensWindow ? "opens its window" : "fails"));
+      SCOPED_TRACE(std::to_string(limit >> 10) + " KiB, a program that " +
+                   (opensWindow ? "opens its window" : "fails"));
       ToolSession run(calmI3());
       const std::string started = run.dir() + "/started";
       const std::string program =

@@ -139,7 +139,8 @@ void startOrFail(std::function<void()> body) {
 void launch(con& target, const Settings& settings, const WindowManager& wm, const Turns& turns, Turn& markTurn) {
   // Held until the run ends.
   const Turn note = settings.windowClass.empty() ? Turn() : turns.noteAwaited(settings.windowClass);
-  auto wait = std::make_shared<WindowWait>(nullptr, target, settings, &wm, &turns, turns.forLaunch(settings.windowClass));
+  auto wait =
+      std::make_shared<WindowWait>(nullptr, target, settings, &wm, &turns, turns.forLaunch(settings.windowClass));
   ipc::StartEventListener();
   // From here on every window event waits in the channel until the wait
   // takes it, whatever the wait is doing when it comes: the program's window
@@ -160,7 +161,9 @@ void launch(con& target, const Settings& settings, const WindowManager& wm, cons
   auto deadline = std::chrono::steady_clock::now() + bound;
   if (!wait->counter.waitUntil(deadline) && wait->claim(Outcome::TimedOut)) {
     std::string awaited = "window";
-    if (!settings.windowClass.empty()) awaited += " of " + std::string(wm.classNames) + " " + quote(settings.windowClass);
+    if (!settings.windowClass.empty()) {
+      awaited += " of " + std::string(wm.classNames) + " " + quote(settings.windowClass);
+    }
     fatalStop("no " + awaited + " appeared within " + std::to_string(bound.count()) + " s of starting " +
               quote(settings.cmds.front()));
   }
