@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -53,6 +54,7 @@ struct WindowWait {
   con target;
   Settings settings;
   const WindowManager* wm;
+  const Turns* turns;     // outlives the wait: the run ends before it goes
   Turn launchTurn;        // ended once the window is taken
   WaitCounter counter{};  // completion: the window taken and placed
   std::atomic<Outcome> outcome{Outcome::Pending};
@@ -68,20 +70,38 @@ struct WindowWait {
 };
 
 // The window a launch takes: the first that i3 reports as new, from any
-// program, unless -c names its class or instance.
-bool isLaunchedWindow(const ipc::WindowEvent& event, const Settings& settings) {
-  return event.Change == "new" && ofClass(event.Container, settings.windowClass);
+// program, unless -c names its class or instance. Without -c, one that a
+// launch with -c waits for is that launch's.
+bool isLaunchedWindow(const ipc::WindowEvent& event, const WindowWait& wait) {
+  if (event.Change != "new") return false;
+  if (!wait.settings.windowClass.empty()) return ofClass(event.Container, wait.settings.windowClass);
+  return std::ranges::none_of(wait.turns->awaited(),
+                              [&](const std::string& name) { return ofClass(event.Container, name); });
 }
 
-void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
+// The line for a window event the wait passes over. A new window it passes
+// over is one of another name than it waits for: the line says what names
+// it has (an X window's class and instance, a Wayland window's app_id).
+std::string passedOverLine(const ipc::WindowEvent& event) {
+  std::string line = "change = " + event.Change;
+  if (event.Change != "new") return line + "\n";
+  const ipc::WindowProperties& props = event.Container.WindowProps;
+  if (!props.Class.empty()) line += ", class " + quote(props.Class);
+  if (!props.Instance.empty()) line += ", instance " + quote(props.Instance);
+  if (!event.Container.App_Id.empty()) line += ", app_id " + quote(event.Container.App_Id);
+  return line + "\n";
+}
+
+// Not inlined into its thread's entry, so that a stop's trace names it.
+[[gnu::noinline]] void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
   setThreadName("window-wait");
   for (;;) {
     auto event = wait->events->receive();
     if (!event) fatalStop("lost the connection to i3 while waiting for the new window");
     const auto* window = std::get_if<ipc::WindowEvent>(event->Details.get());
     if (window == nullptr) continue;
-    if (!isLaunchedWindow(*window, wait->settings)) {
-      logLine("change = " + window->Change + "\n");
+    if (!isLaunchedWindow(*window, *wait)) {
+      logLine(passedOverLine(*window));
       continue;
     }
     // Too late: the run is being stopped, and the window is left alone.
@@ -98,7 +118,9 @@ void waitForWindow(const std::shared_ptr<WindowWait>& wait) {
 // A program that fails before it opens a window would leave the run waiting
 // for nothing. One that ends well may have handed its window to another
 // process (a terminal server, an editor's client): the wait goes on.
-void watchProgram(Channel<pid_t>& started, const std::string& program, const std::shared_ptr<WindowWait>& wait) {
+// Not inlined either.
+[[gnu::noinline]] void watchProgram(Channel<pid_t>& started, const std::string& program,
+                                    const std::shared_ptr<WindowWait>& wait) {
   setThreadName("program-wait");
   auto pid = started.receive();
   if (!pid) return;
@@ -116,7 +138,10 @@ void startOrFail(std::function<void()> body) {
 
 void launch(Press& press) {
   const Settings& settings = press.settings;
-  auto wait = std::make_shared<WindowWait>(nullptr, press.target, settings, &press.wm, press.turns.forLaunch());
+  // Held until the run ends.
+  const Turn note = settings.windowClass.empty() ? Turn() : press.turns.noteAwaited(settings.windowClass);
+  auto wait = std::make_shared<WindowWait>(nullptr, press.target, settings, &press.wm, &press.turns,
+                                           press.turns.forLaunch(settings.windowClass));
   ipc::StartEventListener();
   // From here on every window event waits in the channel until the wait
   // takes it, whatever the wait is doing when it comes: the program's window
@@ -136,7 +161,12 @@ void launch(Press& press) {
   auto bound = windowBound(std::getenv("I3SWOOP_WINDOW_SECONDS"));
   auto deadline = std::chrono::steady_clock::now() + bound;
   if (!wait->counter.waitUntil(deadline) && wait->claim(Outcome::TimedOut)) {
-    fatalStop("no window appeared within " + std::to_string(bound.count()) + " s of starting " + quote(settings.cmds.front()));
+    std::string awaited = "window";
+    if (!settings.windowClass.empty()) {
+      awaited += " of " + std::string(press.wm.classNames) + " " + quote(settings.windowClass);
+    }
+    fatalStop("no " + awaited + " appeared within " + std::to_string(bound.count()) + " s of starting " +
+              quote(settings.cmds.front()));
   }
   wait->counter.wait();
   hideOthersAfter(press, wait->dock.workspace);

@@ -4,16 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "ipc/socket.h"
 #include "testing/commands.h"
+#include "testing/held_up_pipe.h"
 #include "testing/log_lines.h"
 #include "testing/tool_session.h"
 #include "testing/within.h"
@@ -198,6 +201,48 @@ TEST(ToggleLaunch, EveryEventBeforeTheNewWindowIsLoggedOnceInOrderAndTheWindowTa
                                                              placementAtTheTop()));
       EXPECT_EQ(logTexts(session.err()), logged);
     }
+  }
+}
+
+// A wait held up on its first line (its standard error a full pipe nobody
+// reads for a while) while thousands of events arrive: the window's, behind
+// them, is not lost. Changes in alternation each take a place in the
+// backlog; one change over and over takes one.
+TEST(ToggleLaunch, AHeldUpWaitLosesNoWindowBehindThousandsOfEvents) {
+  const struct {
+    const char* name;
+    std::vector<std::string> changes;  // sent in turn
+    int count;
+  } cases[] = {{"different changes in alternation", {"title", "focus"}, 1500},
+               {"one change over and over", {"title"}, 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolSession session;
+    HeldUpPipe err(session.dir() + "/err.fifo");
+    session.start({"--", session.program()},
+                  {.env = {"I3SWOOP_WINDOW_SECONDS=5"}, .errPath = session.dir() + "/err.fifo"});
+    ASSERT_TRUE(session.launched());
+    std::string all;
+    for (int k = 0; k < c.count; ++k) {
+      const std::string& change = c.changes[k % c.changes.size()];
+      all += ipc::encodeFrame(kWindowEventFrame, R"({"change":")" + change + R"(","container":{"id":77}})");
+    }
+    all += ipc::encodeFrame(kWindowEventFrame, windowEvent());
+    session.fake.send(session.windowConnection(), all);
+    // Every event read, the wait blocked on its line.
+    ASSERT_TRUE(eventually([&] { return session.blocked(); }));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(session.blocked());
+    std::string logged;
+    ASSERT_TRUE(eventually([&] {
+      logged = err.release();
+      return session.ended();
+    }, kRunBound));
+    logged = err.release();
+    EXPECT_EQ(session.finish(), 0) << logged.substr(logged.size() - std::min<size_t>(logged.size(), 300));
+    EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=94131184653536], mark "i3swoop")",
+                                                           placementAtTheTop()));
+    EXPECT_EQ(logTexts(logged).size(), static_cast<size_t>(c.count));
   }
 }
 

@@ -1,11 +1,13 @@
 #include "runtime_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -51,10 +53,49 @@ RuntimeFolder::RuntimeFolder(std::string_view socketPath, const char* runtimeDir
 
 // One file per i3 and key. Names are hashed, since socket paths and marks
 // can be longer than a file name may be.
+std::string RuntimeFolder::fileName(std::string_view key, std::string_view kind) const {
+  return "i3swoop-" + hex(hash(socketPath_ + '\0' + std::string(key))) + "." + std::string(kind);
+}
+
 Descriptor RuntimeFolder::open(std::string_view key, std::string_view kind) const {
   if (!folder_) return {};
-  std::string name = "i3swoop-" + hex(hash(socketPath_ + '\0' + std::string(key))) + "." + std::string(kind);
-  return Descriptor(::openat(folder_.get(), name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  return Descriptor(
+      ::openat(folder_.get(), fileName(key, kind).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+// Every writer of a note writes the same bytes, so that a note rewritten
+// while it is read reads the same.
+Descriptor RuntimeFolder::note(std::string_view key, std::string_view kind) const {
+  Descriptor file = open(key, kind);
+  const std::string text = socketPath_ + '\0' + std::string(key);
+  if (file && ::pwrite(file.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) return {};
+  return file;
+}
+
+std::vector<std::pair<std::string, Descriptor>> RuntimeFolder::notes(std::string_view kind) const {
+  std::vector<std::pair<std::string, Descriptor>> out;
+  if (!folder_) return out;
+  int listed = ::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(listed < 0 ? nullptr : ::fdopendir(listed), ::closedir);
+  if (!dir) {
+    if (listed >= 0) ::close(listed);
+    return out;
+  }
+  const std::string mine = socketPath_ + '\0';
+  const std::string suffix = "." + std::string(kind);
+  while (const dirent* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (!name.starts_with("i3swoop-") || !name.ends_with(suffix)) continue;
+    Descriptor file(::openat(folder_.get(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; file && (n = ::read(file.get(), buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    if (!text.starts_with(mine)) continue;
+    std::string key = text.substr(mine.size());
+    // A note still being written, or another i3's, names another file.
+    if (fileName(key, kind) == name) out.emplace_back(std::move(key), std::move(file));
+  }
+  return out;
 }
 
 int lockFile(int fd, int operation) {

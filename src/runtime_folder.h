@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "descriptor.h"
 
@@ -22,8 +24,15 @@ class RuntimeFolder {
   // The file of `kind` for `key` on this i3, opened read-write and
   // close-on-exec, created (0600) when missing; none without a folder.
   Descriptor open(std::string_view key, std::string_view kind) const;
+  // The same, with this i3 and `key` written in it, so that notes() finds it.
+  Descriptor note(std::string_view key, std::string_view kind) const;
+  // The keys of this i3's files of `kind` that note() wrote, each with its
+  // file opened.
+  std::vector<std::pair<std::string, Descriptor>> notes(std::string_view kind) const;
 
  private:
+  std::string fileName(std::string_view key, std::string_view kind) const;
+
   std::string socketPath_;
   Descriptor folder_;
 };

@@ -12,6 +12,7 @@
 
 #include "testing/log_lines.h"
 #include "testing/tool_run.h"
+#include "testing/tool_session.h"
 
 namespace {
 
@@ -51,6 +52,26 @@ TEST(StopTrace, NamesTheToolsOwnFunctionsAndNothingElse) {
     EXPECT_TRUE(line.starts_with("  ")) << "not a frame";
     for (const char* debuggers : {"0x", "+", "[", "/", "_Z", "libc", "_start"})
       EXPECT_EQ(line.find(debuggers), std::string::npos) << debuggers;
+  }
+}
+
+// The functions of the launch's own threads have no exported names (they
+// are the tool's internals); the trace names them from the tool's full
+// symbol table.
+TEST(StopTrace, NamesTheFunctionsOfTheLaunchsThreads) {
+  for (bool programFails : {true, false}) {
+    SCOPED_TRACE(programFails ? "the program wait" : "the window wait");
+    testing_i3::ToolSession session;
+    session.start({"--", programFails ? session.script("fails", "exit 3") : session.program()});
+    if (!programFails) {
+      ASSERT_TRUE(session.launched());
+      session.fake.closeConnection(session.windowConnection());
+    }
+    ASSERT_EQ(session.finish(), 2);
+    const std::string trace = programFails ? "\n\nthread program-wait:\n  (anonymous namespace)::watchProgram("
+                                           : "\n\nthread window-wait:\n  (anonymous namespace)::waitForWindow(";
+    EXPECT_THAT(session.err(), ::testing::HasSubstr(trace));
+    EXPECT_THAT(session.err(), ::testing::Not(::testing::HasSubstr("without an exported name")));
   }
 }
 

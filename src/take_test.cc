@@ -88,7 +88,7 @@ TEST(ToggleTake, TakesAnOpenWindowOfTheClassOrInstance) {
 }
 
 // -c with none open: the launch takes only a new window of that class or
-// instance; the others are left alone and logged.
+// instance; the others are left alone and logged with the names they have.
 TEST(ToggleTake, ALaunchTakesOnlyANewWindowOfTheClassOrInstance) {
   const struct {
     const char* name;
@@ -100,17 +100,52 @@ TEST(ToggleTake, ALaunchTakesOnlyANewWindowOfTheClassOrInstance) {
     session.start({"-c", "dropdown", "--", session.program()});
     ASSERT_TRUE(session.launched());
     // Before its own: another program's window, one whose names only look
-    // alike, and one with no names at all; after it, one more of the class.
+    // alike, one with no names at all and a Wayland window; after it, one
+    // more of the class.
     ASSERT_TRUE(session.passesOver(windowEvent({.id = 111, .windowClass = "XTerm", .instance = "xterm"})));
-    ASSERT_TRUE(session.passesOver(windowEvent({.id = 112, .windowClass = "Dropdown", .instance = "dropdownx"})));
+    ASSERT_TRUE(session.passesOver(windowEvent({.id = 112, .windowClass = "Dropdown\"", .instance = "dropdownx"})));
     ASSERT_TRUE(session.passesOver(
-        R"({"change":"new","container":{"id":113,"window":5,"window_properties":{"transient_for":null}}})"));
+        R"({"change":"new","container":{"id":113,"window":5,"window_properties":{"transient_for":null}}})"))
+        << session.err();
+    ASSERT_TRUE(session.passesOver(R"({"change":"new","container":{"id":114,"window":null,"app_id":"foot"}})"));
     ASSERT_TRUE(session.newWindow(222, 0, windowEvent({.id = 222, .windowClass = c.windowClass, .instance = c.instance})));
     session.sendWindowEvent(windowEvent({.id = 333, .windowClass = "dropdown", .instance = "dropdown"}));
     EXPECT_EQ(session.finish(), 0);
     EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=222], mark "i3swoop")",
                                                            placementAtTheTop()));
-    EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = new", "change = new", "change = new"));
+    EXPECT_THAT(logTexts(session.err()),
+                ::testing::ElementsAre(R"(change = new, class "XTerm", instance "xterm")",
+                                       R"(change = new, class "Dropdown\"", instance "dropdownx")", "change = new",
+                                       R"(change = new, app_id "foot")"));
+  }
+}
+
+// A launch that never sees its class says what it waited for: a window did
+// appear, of another name.
+TEST(ToggleTake, ALaunchThatNeverSeesItsClassNamesItAtTheBound) {
+  const struct {
+    WM wm;
+    std::string event;  // of the window that is not its
+    const char* logged;
+    const char* names;
+  } cases[] = {
+      {WM::I3, windowEvent({.instance = "other"}), R"(change = new, class "XTerm", instance "other")",
+       "class or instance"},
+      {WM::Sway, R"({"change":"new","container":{"id":114,"window":null,"shell":"xdg_shell","app_id":"other"}})",
+       R"(change = new, app_id "other")", "class, instance or app_id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nameOf(c.wm));
+    ToolSession session({.wm = c.wm});
+    session.start({"-c", "nomatch", "--", session.program()}, {.env = {"I3SWOOP_WINDOW_SECONDS=1"}});
+    ASSERT_TRUE(session.launched());
+    ASSERT_TRUE(session.passesOver(c.event));
+    EXPECT_EQ(session.finish(), 2);
+    EXPECT_THAT(logTexts(session.err()).front(), c.logged);
+    EXPECT_THAT(session.err(), ::testing::HasSubstr("\npanic: no window of " + std::string(c.names) +
+                                                    " \"nomatch\" appeared within 1 s of starting \"" +
+                                                    session.program() + "\"\n\n"));
+    EXPECT_THAT(session.commands(), ::testing::IsEmpty());
   }
 }
 
@@ -127,7 +162,7 @@ TEST(ToggleTake, AProgramThatEndsWellLeavesTheWaitForTheServersWindow) {
   EXPECT_EQ(session.finish(), 0);
   EXPECT_THAT(session.commands(), ::testing::ElementsAre(R"([con_id=222], mark "i3swoop")",
                                                          placementAtTheTop()));
-  EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("change = new"));
+  EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre(R"(change = new, class "XTerm", instance "xterm")"));
 }
 
 // A mark that sway cannot name stops the take of an open window on sway

@@ -68,6 +68,35 @@ TEST(ToggleTurns, LaunchesTakeTurnsSoThatEachTakesItsOwnWindow) {
   EXPECT_THAT(session.commands(), ::testing::Contains(R"([con_id=222], mark "i3swoopb")"));
 }
 
+// A launch with -c that waits for its name holds no other launch, and
+// neither takes the other's window: the one without -c passes over the
+// window of the name the other waits for.
+TEST(ToggleTurns, ALaunchWithAClassHoldsNoOtherLaunchAndNeitherTakesTheOthersWindow) {
+  ToolSession session;
+  session.start({"-c", "dropdown", "-m", "cw", "--", session.script("cw", "exec sleep 30")});
+  ASSERT_TRUE(eventually([&] { return session.windowSubscriptions() == 1; }));
+  session.start({"-m", "second", "--", session.program()});
+  ASSERT_TRUE(session.launched());
+  ASSERT_TRUE(eventually([&] { return session.windowSubscriptions() == 2; })) << "the second launch waits";
+  const std::string dropdown = windowEvent({.id = 111, .instance = "dropdown"});
+  const std::string second = windowEvent({.id = 222, .instance = "second"});
+  session.sendWindowEvent(dropdown, 1);
+  ASSERT_TRUE(eventually([&] { return logTexts(session.err(1)).size() == 1; }));
+  ASSERT_TRUE(session.passesOver(second));
+  ASSERT_TRUE(session.newWindow(111, 0, dropdown));
+  ASSERT_TRUE(session.newWindow(222, 1, second));
+  EXPECT_EQ(session.finish(0), 0);
+  EXPECT_EQ(session.finish(1), 0);
+  std::vector<std::string> marks;
+  for (const std::string& command : session.commands()) {
+    if (command.find("mark") != std::string::npos && command.starts_with("[con_id=")) marks.push_back(command);
+  }
+  EXPECT_THAT(marks, ::testing::UnorderedElementsAre(R"([con_id=111], mark "i3swoopcw")",
+                                                     R"([con_id=222], mark "i3swoopsecond")"));
+  EXPECT_THAT(logTexts(session.err(1)), ::testing::ElementsAre(R"(change = new, class "XTerm", instance "dropdown")"));
+  EXPECT_THAT(logTexts(session.err(0)), ::testing::ElementsAre(R"(change = new, class "XTerm", instance "second")"));
+}
+
 // A run takes its window when it marks it; placing it is no concern of the
 // next launch.
 TEST(ToggleTurns, ALaunchEndsItsTurnOnceItHasMarkedItsWindow) {

@@ -49,8 +49,22 @@ std::optional<Turn> Turns::forWatch(std::string_view markName) const {
   return Turn(std::move(*lock));
 }
 
-Turn Turns::forLaunch() const {
-  Descriptor file = folder_.open("", "launch");
+Turn Turns::forLaunch(std::string_view className) const {
+  Descriptor file = folder_.open(className, "launch");
   if (!file || lockFile(file.get(), LOCK_EX) != 0) return Turn();
   return Turn(std::move(file));
+}
+
+Turn Turns::noteAwaited(std::string_view className) const {
+  Descriptor file = folder_.note(className, "awaits");
+  if (!file || lockFile(file.get(), LOCK_SH) != 0) return Turn();
+  return Turn(std::move(file));
+}
+
+std::vector<std::string> Turns::awaited() const {
+  std::vector<std::string> names;
+  for (auto& [name, file] : folder_.notes("awaits")) {
+    if (lockFile(file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) names.push_back(std::move(name));
+  }
+  return names;
 }

@@ -12,11 +12,18 @@
 //   comes meanwhile waits for it rather than doing nothing.
 // - Launches take turns: from listening for the new window to marking it,
 //   one run at a time per i3, so that each takes its own program's window.
+//   A launch with -c takes only a window of the name it gives, and may wait
+//   a minute for one that never comes: it takes its turn with the launches
+//   for that name alone. For as long as it lives it leaves a note of the
+//   name, and a launch without -c passes over a new window of a name that a
+//   live launch's note gives, so that neither takes the other's window.
+//   (The note outlives the mark a little, for the launch without -c that
+//   reads the window's event late.)
 // - One watcher per mark and i3: a watcher holds its mark's watch from its
 //   first look until its work is over, and a watcher that finds it held
 //   ends.
 //
-// A turn is an flock(2) on a file in the runtime folder. The kernel
+// A turn or a note is an flock(2) on a file in the runtime folder. The kernel
 // ends it with the process, however that ends, and the launched program does
 // not inherit it (the descriptor is close-on-exec, and the child gets none
 // above 2 anyway). Without such a folder there are no turns: every run goes
@@ -27,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "descriptor.h"
 #include "runtime_folder.h"
@@ -63,9 +71,17 @@ class Turns {
   // done, or after a second, as above.
   Turn forAct(std::string_view markName) const;
 
-  // Waits until no other run on this i3 is between starting its program and
-  // marking its window, then takes that turn.
-  Turn forLaunch() const;
+  // Waits until no other run on this i3 that launches for the -c name
+  // `className` (empty: a launch without -c) is between listening for its
+  // window and marking it, then takes that turn.
+  Turn forLaunch(std::string_view className) const;
+
+  // The note of a launch with -c that it waits for a window of `className`.
+  Turn noteAwaited(std::string_view className) const;
+  // The names that live launches on this i3 wait for. A note held shared is
+  // told by an exclusive lock that cannot be had; launches without -c, which
+  // take turns, read them one at a time.
+  std::vector<std::string> awaited() const;
 
   // The watch of the mark `markName`, or none while another watcher holds
   // it. Taken and let go in the mark's act (forAct), so that a watcher that

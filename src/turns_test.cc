@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -109,7 +110,7 @@ TEST(TurnsTest, TheFilesGoToAFolderPrivateToTheUser) {
     Turns turns(folders.socket(), c.setUp(folders));
     auto first = turns.forMark("i3swoop");
     ASSERT_TRUE(first);
-    Turn launch = turns.forLaunch();
+    Turn launch = turns.forLaunch("");
     // The mark's turn, its act and the launches' turn.
     EXPECT_EQ(Folders::files(folders.runtime()).size(), c.where == Runtime ? 3u : 0u);
     EXPECT_EQ(Folders::files(folders.sockets()).size(), c.where == Sockets ? 3u : 0u);
@@ -141,24 +142,57 @@ TEST(TurnsTest, OneTurnPerMarkAndI3) {
   EXPECT_TRUE(turns.forMark("i3swoop")) << "after the turn ended";
 }
 
-TEST(TurnsTest, ALaunchWaitsUntilTheOtherHasEndedItsTurn) {
+// Launches without -c take turns, and so do launches for one -c name;
+// launches for another name go ahead.
+TEST(TurnsTest, ALaunchWaitsUntilTheOtherForItsNameHasEndedItsTurn) {
+  for (const char* name : {"", "dropdown"}) {
+    SCOPED_TRACE(*name ? name : "no name");
+    Folders folders;
+    Turns turns(folders.socket(), folders.runtime().c_str());
+    Turn first = turns.forLaunch(name);
+    EXPECT_TRUE(testing_i3::finishesWithin(10s, [&] {
+      for (const char* other : {"", "dropdown", "other"}) {
+        if (std::string(other) != name) Turn alongside = turns.forLaunch(other);
+      }
+    })) << "a launch for another name waited";
+    std::atomic<bool> ended{false};
+    std::atomic<bool> secondEarly{false};
+    bool finished = testing_i3::finishesWithin(10s, [&] {
+      std::thread second([&] {
+        Turn mine = turns.forLaunch(name);
+        secondEarly = !ended;
+      });
+      std::this_thread::sleep_for(50ms);  // gives an early turn its chance to show
+      ended = true;
+      first.end();
+      second.join();
+    });
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(secondEarly) << "the second launch did not wait";
+  }
+}
+
+// The names that launches with -c wait for are read from their notes while
+// those launches live, on their i3 alone.
+TEST(TurnsTest, TheAwaitedNamesAreThoseOfTheLiveNotesOnThisI3) {
   Folders folders;
   Turns turns(folders.socket(), folders.runtime().c_str());
-  Turn first = turns.forLaunch();
-  std::atomic<bool> ended{false};
-  std::atomic<bool> secondEarly{false};
-  bool finished = testing_i3::finishesWithin(10s, [&] {
-    std::thread second([&] {
-      Turn mine = turns.forLaunch();
-      secondEarly = !ended;
-    });
-    std::this_thread::sleep_for(50ms);  // gives an early turn its chance to show
-    ended = true;
-    first.end();
-    second.join();
-  });
-  ASSERT_TRUE(finished);
-  EXPECT_FALSE(secondEarly) << "the second launch did not wait";
+  Turns otherI3(folders.sockets() + "/ipc-socket.2", folders.runtime().c_str());
+  EXPECT_THAT(turns.awaited(), ::testing::IsEmpty());
+  Turn dropdown = turns.noteAwaited("dropdown");
+  Turn strange = turns.noteAwaited("a \"name\"\nwith a line end");
+  Turn elsewhere = otherI3.noteAwaited("elsewhere");
+  EXPECT_THAT(turns.awaited(), ::testing::UnorderedElementsAre("dropdown", "a \"name\"\nwith a line end"));
+  EXPECT_THAT(otherI3.awaited(), ::testing::ElementsAre("elsewhere"));
+  {
+    Turn again = turns.noteAwaited("dropdown");  // a second launch for the name
+    dropdown.end();
+    EXPECT_THAT(turns.awaited(), ::testing::Contains("dropdown"));
+  }
+  strange.end();
+  EXPECT_THAT(turns.awaited(), ::testing::IsEmpty()) << "a note outlived its launch";
+  // Reading them takes nothing from a note that still lives.
+  EXPECT_THAT(otherI3.awaited(), ::testing::ElementsAre("elsewhere"));
 }
 
 // Whether `take` returns only once `holder` has been ended, which is done

@@ -1,8 +1,12 @@
 #include "watcher.h"
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,6 +22,7 @@
 #include "testing/scoped_env.h"
 #include "testing/trees.h"
 #include "testing/within.h"
+#include "turns.h"
 
 namespace {
 
@@ -100,17 +105,22 @@ TEST(Watcher, OnlyItsOwnArgumentZeroAndVariableTogetherMakeAWatcher) {
 // process.
 struct FakeWatch {
   testing_i3::FakeI3 fake;
-  // No private runtime folder: no watch lock to take.
-  testing_i3::ScopedEnv socket{"I3SOCK", fake.socketPath()}, runtime{"XDG_RUNTIME_DIR", std::nullopt};
+  // By default no private runtime folder: no watch lock to take.
+  testing_i3::ScopedEnv socket{"I3SOCK", fake.socketPath()}, runtime;
   std::atomic<bool> ended{false};
   std::function<std::string()> tree;
 
-  explicit FakeWatch(std::function<std::string()> tree, WM wm = WM::I3) : tree(std::move(tree)) {
+  // `before` runs once the fake serves, before the watch starts.
+  explicit FakeWatch(std::function<std::string()> tree, WM wm = WM::I3,
+                     const std::optional<std::string>& runtimeDir = std::nullopt,
+                     const std::function<void(FakeWatch&)>& before = nullptr)
+      : runtime("XDG_RUNTIME_DIR", runtimeDir), tree(std::move(tree)) {
     fake.onRequest([this, wm](const testing_i3::Request& r) -> std::optional<std::string> {
       if (r.type == ipc::I3GetTree) return ipc::encodeFrame(r.type, this->tree());
       if (r.type == ipc::I3GetVersion) return ipc::encodeFrame(r.type, versionJson(wm));
       return testing_i3::FakeI3::cannedReply(r);
     });
+    if (before) before(*this);
     std::thread([this] {
       watch("i3swoop");
       ended = true;
@@ -176,6 +186,58 @@ TEST(Watcher, WhenTheConnectionsEndComesBackOnlyAfterI3sRestart) {
       EXPECT_EQ(w.commands(), std::vector<std::string>{});
     }
   }
+}
+
+// i3 may take a while to come back from a restart in place (a big
+// session, a slow disk): a watcher that finds no i3 on the socket for two
+// seconds still comes back to it, and hides the window once the focus has
+// left.
+TEST(Watcher, ComesBackToAnI3ThatTakesSecondsToReturnFromARestart) {
+  std::atomic<int> focused{21};
+  FakeWatch w([&] { return focusDesktopJson(WM::I3, {.focused = focused, .dropOn = "1"}); });
+  ASSERT_TRUE(w.fake.waitForRequests(2, 10s));  // the subscription, the first look
+  const std::string path = w.fake.socketPath(), away = path + ".away";
+  ASSERT_EQ(std::rename(path.c_str(), away.c_str()), 0);  // nobody answers there meanwhile
+  w.event(ipc::I3ShutdownEvent, R"({"change":"restart"})");
+  focused = 10;
+  w.fake.closeConnection(0);
+  w.fake.closeConnection(1);
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(w.ended.load()) << "gave up on i3 while it restarted";
+  ASSERT_EQ(std::rename(away.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 10s));
+  EXPECT_EQ(w.fake.connections(), 4);
+  EXPECT_EQ(w.commands(), std::vector<std::string>{"[con_id=21] move scratchpad"});
+}
+
+// A press that shows the window while the last watcher is ending (it has
+// seen the window hidden and is on its way out, in its act and still
+// holding the watch): the new watcher waits for it to let go and watches,
+// rather than leave the window to a watcher that is gone.
+TEST(Watcher, ANewWatcherTakesOverFromTheOneThatIsEnding) {
+  char folder[] = "/tmp/i3swoop-watch-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  {
+    std::atomic<int> focused{21};
+    std::optional<Turn> endingAct, ending;
+    FakeWatch w([&] { return focusDesktopJson(WM::I3, {.focused = focused, .dropOn = "1"}); }, WM::I3, folder,
+                [&](FakeWatch& self) {
+                  Turns turns(self.fake.socketPath(), folder);
+                  endingAct = turns.forAct("i3swoop");
+                  ending = turns.forWatch("i3swoop");
+                });
+    ASSERT_TRUE(ending);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(w.ended.load()) << "left the window to the watcher that is ending";
+    ending->end();
+    endingAct->end();
+    ASSERT_TRUE(w.fake.waitForRequests(2, 10s));  // the subscription, the first look
+    focused = 10;
+    w.event(ipc::I3WindowEvent, R"({"change":"focus","container":{"id":10}})");
+    ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 10s));
+    EXPECT_EQ(w.commands(), std::vector<std::string>{"[con_id=21] move scratchpad"});
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ const WindowManager kI3{
     // i3 restarting in place comes back on the same socket.
     .lossEndsWatch = false,
     .barProgram = "i3-nagbar",
+    .classNames = "class or instance",
 };
 
 const WindowManager kSway{
@@ -93,6 +94,8 @@ const WindowManager kSway{
     // sway has no restart in place, and sends no shutdown event when it exits.
     .lossEndsWatch = true,
     .barProgram = "swaynag",
+    // A Wayland window has an app_id in place of both.
+    .classNames = "class, instance or app_id",
 };
 
 std::string WindowManager::markCriterion(std::string_view markName) const {

@@ -45,6 +45,8 @@ struct WindowManager {
   bool lossEndsWatch;
   // The program that shows a failure's bar (-n).
   std::string_view barProgram;
+  // What -c matches of a window, as a message names it.
+  std::string_view classNames;
 
   // [con_mark="^NAME$"] with NAME's regular-expression characters escaped:
   // selects the window that bears exactly the mark `markName`, and no other.

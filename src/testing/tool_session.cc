@@ -93,7 +93,7 @@ void ToolSession::start(const std::vector<std::string>& args, const RunStart& ho
                  .directory = dir_,
                  .input = how.stdinClosed ? "" : dir_ + "/stdin",
                  .outPath = dir_ + "/stdout." + run,
-                 .errPath = dir_ + "/stderr." + run,
+                 .errPath = how.errPath.empty() ? dir_ + "/stderr." + run : how.errPath,
                  .errOnOut = how.errOnOut,
                  .openFd = kLeakedFd,
                  .ignored = {SIGUSR1, SIGCHLD},

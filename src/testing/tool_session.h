@@ -64,6 +64,9 @@ struct RunStart {
   bool bare = false;               // only the fake's entries and `env`, not this process's environment
   std::string argv0{};             // empty: the tool's path
   bool errOnOut = false;           // standard error into standard output's file
+  // Standard error into this file (a HeldUpPipe, say) in place of the
+  // run's own; err() then reads this one.
+  std::string errPath{};
   bool stdinClosed = false;
   rlim_t addressSpace = RLIM_INFINITY;  // as ulimit -v sets it, in bytes
 };

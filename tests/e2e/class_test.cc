@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 
 namespace e2e {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The windows named `name`: an X window by its instance, a Wayland one by
 // its app_id.
@@ -126,6 +131,29 @@ TEST_P(Class, ALaunchTakesOnlyItsNameWhileOtherWindowsOpen) {
   }
 }
 
+// A launch that never sees its name: the window that did appear is logged
+// with the names it has and left alone, and the bound names what the run
+// waited for.
+TEST_P(Class, ALaunchThatNeverSeesItsNameSaysWhatItWaitedFor) {
+  const Named& c = GetParam();
+  Session i3(on(c.wm));
+  std::vector<std::string> args = {"-c", "nomatch", "--"};
+  for (const std::string& word : command("other")) args.push_back(word);
+  const SwoopOutcome run = i3.swoop(args, envWith(i3.bindingEnv(), "I3SWOOP_WINDOW_SECONDS", "3"));
+  EXPECT_EQ(run.exitStatus, 2) << run;
+  const std::string logged = c.terminal.appId.empty() ? R"(change = new, class "XTerm", instance "other")"
+                                                      : R"(change = new, app_id "other")";
+  EXPECT_NE(run.err.find(" " + logged + "\n"), std::string::npos) << run;
+  const std::string names = c.wm == WM::I3 ? "class or instance" : "class, instance or app_id";
+  EXPECT_NE(run.err.find("\npanic: no window of " + names + " \"nomatch\" appeared within 3 s of starting \"" +
+                         c.terminal.argv[0] + "\"\n"),
+            std::string::npos)
+      << run;
+  auto other = named(i3.windows(), "other");
+  ASSERT_EQ(other.size(), 1u);
+  expectUntouched(i3, other[0]);
+}
+
 // A key held down: the presses after the take come a few ms apart, and the
 // drop-down is shown again docked.
 TEST_P(Class, QuickPressesAfterTheTakeShowItDocked) {
@@ -143,6 +171,62 @@ TEST_P(Class, QuickPressesAfterTheTakeShowItDocked) {
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_TRUE(taken[0].shown());
   EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
+}
+
+// A launch with -c waiting for its window, and a launch of another
+// drop-down beside it: the other goes ahead, and each takes its own window
+// whichever appears first. Each program waits for the test's word to open
+// its window, so that the order is the test's.
+TEST(ClassBeside, ALaunchWaitingForItsNameHoldsNoOtherAndNeitherTakesTheOthersWindow) {
+  for (bool classFirst : {true, false}) {
+    SCOPED_TRACE(classFirst ? "the -c launch's window first" : "the other launch's window first");
+    Session i3;
+    auto gated = [&](const std::string& name) {
+      return std::vector<std::string>{
+          "sh", "-c",
+          "touch " + i3.path("started-" + name) + "; while [ ! -e " + i3.path("go-" + name) +
+              " ]; do sleep 0.05; done; exec xterm -name " + name};
+    };
+    auto go = [&](const std::string& name) {
+      std::ofstream(i3.path("go-" + name)) << "";
+      ASSERT_TRUE(eventually([&] { return named(i3.windows(), name).size() == 1; }, 15s)) << name;
+    };
+    auto started = [&](const std::string& name) {
+      return eventually([&] { return std::filesystem::exists(i3.path("started-" + name)); }, 15s);
+    };
+    std::vector<std::string> cw = {"-c", "dropdown", "-m", "cw", "--"};
+    for (const std::string& word : gated("dropdown")) cw.push_back(word);
+    const Session::Started classRun = i3.startSwoop(cw, envWith(i3.bindingEnv(), "I3SWOOP_WINDOW_SECONDS", "30"));
+    ASSERT_TRUE(started("dropdown"));
+    std::vector<std::string> plain = {"-m", "second", "--"};
+    for (const std::string& word : gated("second")) plain.push_back(word);
+    const Session::Started plainRun = i3.startSwoop(plain);
+    ASSERT_TRUE(started("second")) << "the launch without -c waits for the one with -c";
+
+    std::optional<SwoopOutcome> plainDone;
+    if (classFirst) {
+      go("dropdown");
+      go("second");
+    } else {
+      go("second");
+      ASSERT_TRUE(eventually([&] { return (plainDone = i3.ended(plainRun)).has_value(); }, 10s))
+          << "not placed within its usual time";
+      EXPECT_FALSE(i3.ended(classRun)) << "the -c launch ended without its window";
+      go("dropdown");
+    }
+    const SwoopOutcome classOutcome = i3.finish(classRun);
+    const SwoopOutcome plainOutcome = plainDone ? *plainDone : i3.finish(plainRun);
+    ASSERT_EQ(classOutcome.exitStatus, 0) << classOutcome;
+    ASSERT_EQ(plainOutcome.exitStatus, 0) << plainOutcome;
+    const auto windows = i3.windows();
+    for (const auto& [name, mark] : {std::pair{"dropdown", "i3swoopcw"}, std::pair{"second", "i3swoopsecond"}}) {
+      auto found = named(windows, name);
+      ASSERT_EQ(found.size(), 1u) << name;
+      EXPECT_EQ(found[0].marks, std::vector<std::string>{mark}) << name;
+      EXPECT_TRUE(i3.inScratchpad(found[0])) << name;
+    }
+    EXPECT_EQ(processesWith(i3.binary(), i3.display()), std::vector<pid_t>{}) << "a run is still going";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, Class, testing::ValuesIn(kNamed),

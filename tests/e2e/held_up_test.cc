@@ -3,56 +3,25 @@
 // busy logger, say), so the wait blocks on the first line it logs, and the
 // window events that arrive meanwhile pile up unread. None of them may be
 // lost.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "session.h"
+#include "testing/held_up_pipe.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A pipe at `path`, already full: a writer blocks until release() reads it
-// out. Read out (and closed) when it goes.
-class HeldUpPipe {
- public:
-  explicit HeldUpPipe(const std::string& path) {
-    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path);
-    read_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    int write = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (read_ < 0 || write < 0) throw std::runtime_error("open " + path);
-    ::fcntl(write, F_SETPIPE_SZ, 4096);
-    const std::string filler(4096, '.');
-    for (ssize_t n; (n = ::write(write, filler.data(), filler.size())) > 0;) filled_ += static_cast<size_t>(n);
-    ::close(write);
-  }
-  ~HeldUpPipe() { ::close(read_); }
-
-  // What has been written past the filler so far; lets every writer go on.
-  std::string release() {
-    char buf[4096];
-    for (ssize_t n; (n = ::read(read_, buf, sizeof buf)) > 0;) got_.append(buf, static_cast<size_t>(n));
-    return got_.substr(std::min(got_.size(), filled_));
-  }
-
- private:
-  int read_ = -1;
-  std::string got_;
-  size_t filled_ = 0;  // the filler's bytes
-};
+using testing_i3::HeldUpPipe;
 
 // With -c, the window of another program that i3 reports as new just before
 // the drop-down's, both unread: the two "new" events are two windows, and
