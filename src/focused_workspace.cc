@@ -9,6 +9,12 @@ const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {
   return focus->Type == "workspace" ? focus : ipc::workspaceOf(*focus);
 }
 
+std::vector<ipc::Workspace> workspaceList(ipc::IPCSocket& socket) {
+  auto workspaces = ipc::GetWorkspaces(socket);
+  if (!workspaces) fatalStop(workspaces.error().text);
+  return std::move(*workspaces);
+}
+
 ipc::Workspace focusedIn(const std::vector<ipc::Workspace>& workspaces) {
   for (const auto& workspace : workspaces) {
     if (workspace.Focused) return workspace;
@@ -16,8 +22,4 @@ ipc::Workspace focusedIn(const std::vector<ipc::Workspace>& workspaces) {
   return {};
 }
 
-ipc::Workspace con::getCurrentWorkspace() {
-  auto workspaces = ipc::GetWorkspaces(*socket);
-  if (!workspaces) fatalStop(workspaces.error().text);
-  return focusedIn(*workspaces);
-}
+ipc::Workspace con::getCurrentWorkspace() { return focusedIn(workspaceList(*socket)); }

@@ -15,5 +15,8 @@
 // it, or null.
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root);
 
+// i3's list of workspaces; a failure to get it stops the run.
+std::vector<ipc::Workspace> workspaceList(ipc::IPCSocket& socket);
+
 // The focused one of i3's list of workspaces, or an all-zero one.
 ipc::Workspace focusedIn(const std::vector<ipc::Workspace>& workspaces);

@@ -17,14 +17,13 @@ namespace {
 
 // The first of the window's marks that is a drop-down's, or null.
 const std::string* dropDownMark(const ipc::I3Node& node) {
-  auto mark = std::ranges::find_if(node.Marks, [](const std::string& m) { return m.starts_with(kMarkPrefix); });
+  auto mark = std::ranges::find_if(node.Marks, isDropDownMark);
   return mark == node.Marks.end() ? nullptr : &*mark;
 }
 
 // Whether `window` stands shown on the workspace named `on` (on any when empty).
 bool shownOn(const ipc::I3Node& window, std::string_view on) {
-  const ipc::I3Node* workspace = ipc::workspaceOf(window);
-  return workspace != nullptr && workspace->Name != "__i3_scratch" && (on.empty() || workspace->Name == on);
+  return ipc::isShown(window) && (on.empty() || ipc::workspaceOf(window)->Name == on);
 }
 
 void send(con& target, const std::string& command) {
@@ -62,10 +61,8 @@ void sendAlone(con& target, const Hides& hides) {
 
 }  // namespace
 
-bool isShown(const ipc::I3Node& window) { return shownOn(window, ""); }
-
 void hideShown(Press& press, const ipc::I3Node& window) {
-  if (isShown(window)) send(press.target, press.wm.markCriterion(press.settings.markName) + ", move scratchpad");
+  if (ipc::isShown(window)) send(press.target, press.wm.markCriterion(press.settings.markName) + ", move scratchpad");
 }
 
 void hideAll(con& target, const Turns& turns) {

@@ -16,6 +16,9 @@
 // starts so belongs to some drop-down.
 inline constexpr std::string_view kMarkPrefix = "i3swoop";
 
+// Whether `mark` is some drop-down's, whatever its suffix.
+inline bool isDropDownMark(std::string_view mark) { return mark.starts_with(kMarkPrefix); }
+
 // kMarkPrefix + suffix: the mark i3 stores and the tree lookup compares.
 std::string markName(std::string_view suffix);
 

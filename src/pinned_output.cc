@@ -43,11 +43,10 @@ std::optional<std::string> pinnedWorkspace(ipc::IPCSocket& socket, std::string_v
 
 ipc::Workspace con::dockWorkspace(const Settings& settings) {
   if (settings.output.empty()) return getCurrentWorkspace();
-  auto workspaces = ipc::GetWorkspaces(*socket);
-  if (!workspaces) fatalStop(workspaces.error().text);
-  const ipc::Workspace focused = focusedIn(*workspaces);
+  const std::vector<ipc::Workspace> workspaces = workspaceList(*socket);
+  const ipc::Workspace focused = focusedIn(workspaces);
   if (auto pinned = pinnedWorkspace(*socket, settings.output, focused.Output)) {
-    for (const auto& workspace : *workspaces) {
+    for (const auto& workspace : workspaces) {
       if (workspace.Name == *pinned) return workspace;
     }
   }

@@ -84,9 +84,7 @@ bool holdsFocus(ipc::I3Node& root, const ipc::I3Node& window) {
 
 // Whether the workspace named `name` is shown on its output, as i3's list says.
 bool isVisible(con& target, const std::string& name) {
-  auto workspaces = ipc::GetWorkspaces(*target.socket);
-  if (!workspaces) fatalStop(workspaces.error().text);
-  for (const auto& workspace : *workspaces) {
+  for (const auto& workspace : workspaceList(*target.socket)) {
     if (workspace.Name == name) return workspace.Visible;
   }
   return false;
@@ -139,7 +137,7 @@ void showNeverHide(Press& press, ipc::I3Node& root, const ipc::I3Node& window) {
   }
   // One hidden, or on a workspace out of sight, comes as a press brings it.
   const ipc::I3Node* there = ipc::workspaceOf(window);
-  const bool inSight = isShown(window) && (there == focusedWorkspace(root) || isVisible(press.target, there->Name));
+  const bool inSight = ipc::isShown(window) && (there == focusedWorkspace(root) || isVisible(press.target, there->Name));
   const Showing showing = showingFor(press, root, window);
   if (!inSight) {
     sendShow(press, root, window, showing);

@@ -20,8 +20,7 @@ const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name)
   const ipc::I3Node* first = nullptr;
   for (const ipc::I3Node* node : root.Descendents()) {
     if (!node->IsWindow() || !ofClass(*node, name)) continue;
-    bool taken = std::ranges::any_of(node->Marks, [](const std::string& m) { return m.starts_with(kMarkPrefix); });
-    if (taken) continue;
+    if (std::ranges::any_of(node->Marks, isDropDownMark)) continue;
     if (node->Focused) return node;
     if (first == nullptr) first = node;
   }

@@ -32,8 +32,6 @@ void showOrHide(Press& press, ipc::I3Node& root, const ipc::I3Node& window);
 // never hidden; nothing is sent for a window shown and focused already.
 void showNeverHide(Press& press, ipc::I3Node& root, const ipc::I3Node& window);
 
-// hide.cc: whether `window` stands shown, on a workspace of its own.
-bool isShown(const ipc::I3Node& window);
 // hide.cc: -x: hides the marked `window` where it stands shown.
 void hideShown(Press& press, const ipc::I3Node& window);
 // hide.cc: -X: hides every drop-down that stands shown.

@@ -190,8 +190,7 @@ int watch(const char* markName) {
 Look look(ipc::I3Node& root, std::string_view markName, const WindowManager& wm) {
   ipc::I3Node* drop = root.FindMarked(markName);
   if (drop == nullptr) return {Sight::Gone};
-  const ipc::I3Node* workspace = ipc::workspaceOf(*drop);
-  if (workspace == nullptr || workspace->Name == "__i3_scratch") return {Sight::Hidden, drop->ID};
+  if (!ipc::isShown(*drop)) return {Sight::Hidden, drop->ID};
   const ipc::I3Node* focus = root.FindFocused();
   // No focus to be seen is no reason to hide it.
   if (focus == nullptr || belongsTo(*focus, *drop, wm)) return {Sight::Focused, drop->ID};

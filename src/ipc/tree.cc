@@ -173,4 +173,9 @@ const I3Node* workspaceOf(const I3Node& node) {
   return nullptr;
 }
 
+bool isShown(const I3Node& node) {
+  const I3Node* workspace = workspaceOf(node);
+  return workspace != nullptr && workspace->Name != "__i3_scratch";
+}
+
 }  // namespace ipc

@@ -91,6 +91,9 @@ struct I3Node {
 // The workspace that holds `node` ("__i3_scratch" for a hidden scratchpad
 // window), or null (an output, the root, a node of an unlinked tree).
 const I3Node* workspaceOf(const I3Node& node);
+// Whether `node` stands on a workspace of its own: not hidden in the
+// scratchpad, nor outside any workspace.
+bool isShown(const I3Node& node);
 
 // Fetches and decodes the whole tree, then links Parent and FocusOrder. The
 // root lives on the heap so that those links stay valid wherever the caller
