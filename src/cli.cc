@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "con.h"
+#include "toggle.h"
 #include "mark.h"
 #include "nagbar.h"
 #include "options.h"
@@ -141,7 +142,7 @@ int runCommandLine(int argc, char** argv) {
   if (!socket) fatalStop(socket.error().text);
   noteReachedSocket((*socket)->path);
   // The connection is released, never closed: it lives until the process ends.
-  con{socket->release()}.toggleSwoop({.pos = *pos,
+  toggleSwoop(con{socket->release()}, {.pos = *pos,
                                       .markName = mark,
                                       .height = options.height,
                                       .width = options.width,

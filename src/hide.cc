@@ -1,17 +1,10 @@
-// Hiding drop-downs: -x hides the marked one, -X every one, and -e the
-// others on the workspace where a press leaves its own shown. Another
-// drop-down is hidden by its container in its mark's turn, as the tree reads
-// once that turn is held: meanwhile a run that acts on it, or its watcher,
-// has decided alone, and one that holds its turn is left to decide.
+#include "hide.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
-#include "ipc/command.h"
 #include "mark.h"
-#include "stop.h"
-#include "toggle.h"
+#include "where.h"
 
 namespace {
 
@@ -23,62 +16,51 @@ const std::string* dropDownMark(const ipc::I3Node& node) {
 
 // Whether `window` stands shown on the workspace named `on` (on any when empty).
 bool shownOn(const ipc::I3Node& window, std::string_view on) {
-  return ipc::isShown(window) && (on.empty() || ipc::workspaceOf(window)->Name == on);
+  return isShown(window) && (on.empty() || workspaceOf(window)->Name == on);
 }
 
-void send(con& target, const std::string& command) {
-  if (!ipc::Command(*target.socket, command).success) logLine("ERROR " + command);
-}
+}  // namespace
 
-// The hides of the drop-downs but `except` shown on `on` (on any when empty).
-Hides hidesOf(con& target, const Turns& turns, ipc::I3Node& root, std::string_view except, std::string_view on) {
-  Hides hides;
-  std::vector<std::string> held;
-  for (const ipc::I3Node* node : root.Descendents()) {
-    const std::string* mark = dropDownMark(*node);
-    if (mark == nullptr || *mark == except || !shownOn(*node, on)) continue;
-    auto turn = turns.forMark(*mark);
-    if (!turn) continue;
-    hides.turns.push_back(std::move(*turn));
-    held.push_back(*mark);
+std::variant<std::vector<Act>, Need> hidesOfOthers(Known& known, std::string_view except, std::string_view on) {
+  if (!known.others) {
+    Need need{Need::OthersTurns};
+    for (const ipc::I3Node* node : known.root->Descendents()) {
+      const std::string* mark = dropDownMark(*node);
+      if (mark != nullptr && *mark != except && shownOn(*node, on)) need.marks.push_back(*mark);
+    }
+    if (need.marks.empty()) return std::vector<Act>{};
+    return need;
   }
-  if (held.empty()) return hides;
-  auto now = ipc::GetTree(*target.socket);
-  if (!now) fatalStop(now.error().text);
-  for (const std::string& mark : held) {
-    const ipc::I3Node* window = (*now)->FindMarked(mark);
+  std::vector<Act> hides;
+  for (const std::string& mark : known.others->marks) {
+    const ipc::I3Node* window = known.others->root->FindMarked(mark);
     if (window != nullptr && shownOn(*window, on)) {
-      hides.commands += "; [con_id=" + std::to_string(window->ID) + "] move scratchpad";
+      hides.push_back({.verb = Verb::Hide, .window = Target::byId(window->ID), .from = window->Frame()});
     }
   }
   return hides;
 }
 
-// Sends `hides` as a command of their own.
-void sendAlone(con& target, const Hides& hides) {
-  if (!hides.commands.empty()) send(target, hides.commands.substr(2));
+namespace {
+
+// `hides` as a command of their own, where there are any.
+Decision alone(std::variant<std::vector<Act>, Need> hides) {
+  if (auto* need = std::get_if<Need>(&hides)) return *need;
+  auto& acts = std::get<std::vector<Act>>(hides);
+  if (acts.empty()) return Plan{};
+  return Plan{.messages = {{.acts = std::move(acts)}}};
 }
 
 }  // namespace
 
-void hideShown(Press& press, const ipc::I3Node& window) {
-  if (ipc::isShown(window)) send(press.target, press.wm.markCriterion(press.settings.markName) + ", move scratchpad");
+Plan hideShown(const ipc::I3Node& window, const Settings& settings) {
+  if (!isShown(window)) return {};
+  Act hide{.verb = Verb::Hide, .window = Target::byMark(settings.markName), .from = window.Frame()};
+  return Plan{.messages = {{.acts = {hide}}}};
 }
 
-void hideAll(con& target, const Turns& turns) {
-  auto tree = ipc::GetTree(*target.socket);
-  if (!tree) fatalStop(tree.error().text);
-  sendAlone(target, hidesOf(target, turns, **tree, "", ""));
-}
+Decision hideAll(Known& known) { return alone(hidesOfOthers(known, "", "")); }
 
-Hides hidesOfOthers(Press& press, ipc::I3Node& root, std::string_view on) {
-  if (!press.settings.hideOthers) return {};
-  return hidesOf(press.target, press.turns, root, press.settings.markName, on);
-}
-
-void hideOthersAfter(Press& press, std::string_view on) {
-  if (!press.settings.hideOthers) return;
-  auto tree = ipc::GetTree(*press.target.socket);
-  if (!tree) fatalStop(tree.error().text);
-  sendAlone(press.target, hidesOf(press.target, press.turns, **tree, press.settings.markName, on));
+Decision hideOthersAfter(Known& known, const Settings& settings, std::string_view on) {
+  return alone(hidesOfOthers(known, settings.markName, on));
 }

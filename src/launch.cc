@@ -21,8 +21,9 @@
 #include "process.h"
 #include "quote.h"
 #include "stop.h"
+#include "press.h"
+#include "take.h"
 #include "thread.h"
-#include "toggle.h"
 #include "wait_counter.h"
 #include "window_bound.h"
 
@@ -51,10 +52,7 @@ enum class Outcome { Pending, WindowTaken, ProgramFailed, TimedOut };
 // through a shared_ptr, so that it outlives both.
 struct WindowWait {
   std::shared_ptr<Channel<ipc::Event>> events;
-  con target;
-  Settings settings;
-  const WindowManager* wm;
-  const Turns* turns;     // outlives the wait: the run ends before it goes
+  Press* press;           // outlives the wait: the run ends before it goes
   Turn launchTurn;        // ended once the window is taken
   WaitCounter counter{};  // completion: the window taken and placed
   std::atomic<Outcome> outcome{Outcome::Pending};
@@ -74,8 +72,9 @@ struct WindowWait {
 // launch with -c waits for is that launch's.
 bool isLaunchedWindow(const ipc::WindowEvent& event, const WindowWait& wait) {
   if (event.Change != "new") return false;
-  if (!wait.settings.windowClass.empty()) return ofClass(event.Container, wait.settings.windowClass);
-  return std::ranges::none_of(wait.turns->awaited(),
+  const std::string& windowClass = wait.press->settings.windowClass;
+  if (!windowClass.empty()) return ofClass(event.Container, windowClass);
+  return std::ranges::none_of(wait.press->turns.awaited(),
                               [&](const std::string& name) { return ofClass(event.Container, name); });
 }
 
@@ -109,7 +108,7 @@ std::string passedOverLine(const ipc::WindowEvent& event) {
     // Later events are nobody's concern.
     wait->events->close();
     wait->windowId = window->Container.ID;
-    wait->dock = takeWindow(wait->target, window->Container, wait->settings, *wait->wm, wait->launchTurn);
+    wait->dock = adopt(*wait->press, window->Container.ID, wait->launchTurn);
     break;
   }
   wait->counter.done();
@@ -140,8 +139,7 @@ void launch(Press& press) {
   const Settings& settings = press.settings;
   // Held until the run ends.
   const Turn note = settings.windowClass.empty() ? Turn() : press.turns.noteAwaited(settings.windowClass);
-  auto wait = std::make_shared<WindowWait>(nullptr, press.target, settings, &press.wm, &press.turns,
-                                           press.turns.forLaunch(settings.windowClass));
+  auto wait = std::make_shared<WindowWait>(nullptr, &press, press.turns.forLaunch(settings.windowClass));
   ipc::StartEventListener();
   // From here on every window event waits in the channel until the wait
   // takes it, whatever the wait is doing when it comes: the program's window
@@ -169,10 +167,5 @@ void launch(Press& press) {
               quote(settings.cmds.front()));
   }
   wait->counter.wait();
-  hideOthersAfter(press, wait->dock.workspace);
-  watchIfAsked(settings, press.target.socket->path);
-  // The window is placed. A press from now on toggles at once, and this run
-  // only keeps the window docked while its program may still size it.
-  press.markTurn.end();
-  press.target.keepDocked(wait->windowId, wait->dock);
+  afterAdopting(press, wait->windowId, wait->dock, true);
 }

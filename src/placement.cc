@@ -1,53 +1,60 @@
-// Giving a freshly marked window its drop-down geometry: the placement of a
-// launched or taken window (con::position). What follows it, the watch that
-// keeps a window docked, is in keep_docked.cc.
+#include "placement.h"
 
-#include <cstdint>
 #include <string>
 
-#include "con.h"
-#include "ipc/command.h"
-#include "ipc/tree.h"
 #include "position.h"
-#include "quote.h"
+#include "press.h"
+#include "send.h"
 #include "stop.h"
+#include "where.h"
 
 namespace {
 
-// A new window is still tiled when its first placement arrives, and i3
-// refuses the resize and the move until "move scratchpad" has floated it; the
-// next send then succeeds. So a command is sent until i3 accepts it, at most
-// twelve times; an error ends the run only on the last attempt.
-void sendUntilAccepted(ipc::IPCSocket& socket, const std::string& command) {
-  constexpr int64_t kAttempts = 12;
-  for (int64_t retries = 0;; ++retries) {
-    auto [success, error] = ipc::Command(socket, command);
-    bool last = retries + 1 == kAttempts;
-    if (last && error) fatalStop(error->text);
-    if (success) return;
-    if (last) {
-      fatalStop("i3 did not accept the command after " + std::to_string(kAttempts) + " attempts: " + quote(command));
-    }
+// The workspace a placement docks at, with the line that says why, where
+// -o's output shows none.
+std::pair<ipc::Workspace, std::string> dockWorkspace(const Known& known, const Settings& settings) {
+  const ipc::Workspace focused = getCurrentWorkspace(*known.workspaces);
+  if (settings.output.empty()) return {focused, ""};
+  const Pinned pinned = pinnedWorkspace(*known.outputs, settings.output, focused.Output);
+  for (const auto& workspace : *known.workspaces) {
+    if (pinned.workspace && workspace.Name == *pinned.workspace) return {workspace, ""};
   }
+  return {focused, pinned.note};
 }
 
 }  // namespace
 
-Dock con::position(const Settings& settings, const WindowManager& wm) {
-  ipc::Workspace workspace = dockWorkspace(settings);
-  auto dock = dockFor(workspace.Rect, settings);
-  if (!dock) fatalStop("unsupported position");
-
-  std::string criterion = wm.markCriterion(settings.markName);
-  sendUntilAccepted(*socket, wm.placementCommand(criterion, *dock));
-
-  // Terminals round their size down to whole cells, but some windows insist
-  // on a minimum and come out taller than asked: take one step off those.
-  auto tree = ipc::GetTree(*socket);
-  if (!tree) fatalStop(tree.error().text);
-  const ipc::I3Node* window = (*tree)->FindMarked(settings.markName);
-  if (window != nullptr && dock->Height < window->Frame().Height) {
-    sendUntilAccepted(*socket, criterion + " resize shrink height");
+Decision placementDecision(const Known& known, const Settings& settings, const WindowManager&) {
+  if (!known.workspaces) return Need{Need::Workspaces};
+  if (!settings.output.empty() && !known.outputs) return Need{Need::Outputs};
+  auto [workspace, note] = dockWorkspace(known, settings);
+  Plan plan;
+  if (!note.empty()) plan.notes.push_back(note);
+  if (auto gap = gapNote(workspace.Rect, settings)) plan.notes.push_back(*gap);
+  auto dock = dockRect(workspace.Rect, settings);
+  if (!dock) {
+    plan.stop = "unsupported position";
+    return plan;
   }
-  return {workspace.Name, *dock};
+  Act place{.verb = Verb::Place, .window = Target::byMark(settings.markName), .to = *dock};
+  plan.messages.push_back({.acts = {place}, .refusal = Refusal::Retried});
+  plan.dock = Dock{workspace.Name, *dock};
+  return plan;
+}
+
+Plan afterPlacement(ipc::I3Node& root, const Dock& dock, const Settings& settings) {
+  const ipc::I3Node* window = root.FindMarked(settings.markName);
+  if (window == nullptr || dock.rect.Height >= window->Frame().Height) return {};
+  Act shrink{.verb = Verb::Shrink, .window = Target::byMark(settings.markName), .from = window->Frame()};
+  return Plan{.messages = {{.acts = {shrink}, .refusal = Refusal::Retried}}};
+}
+
+Dock position(Press& press) {
+  Known known;
+  const Plan plan = decided(press, known, [&](Known& k) { return placementDecision(k, press.settings, press.wm); });
+  carryOut(press, plan);
+  auto tree = ipc::GetTree(*press.target.socket);
+  if (!tree) fatalStop(tree.error().text);
+  carryOut(press, afterPlacement(**tree, *plan.dock, press.settings));
+  return *plan.dock;
 }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "stop.h"
 
 namespace {
 
@@ -99,12 +98,10 @@ bool gapFits(const ipc::Rect& area, const Settings& settings) {
   return alongLeft(alongExtent(area, settings.pos), settings.gap) >= 1;
 }
 
-std::optional<ipc::Rect> dockFor(const ipc::Rect& area, const Settings& settings) {
-  if (!gapFits(area, settings)) {
-    logLine("no room for a gap of " + std::to_string(settings.gap) + " px along the " +
-            std::to_string(alongExtent(area, settings.pos)) + " px edge; docking without it");
-  }
-  return dockRect(area, settings);
+std::optional<std::string> gapNote(const ipc::Rect& area, const Settings& settings) {
+  if (gapFits(area, settings)) return std::nullopt;
+  return "no room for a gap of " + std::to_string(settings.gap) + " px along the " +
+         std::to_string(alongExtent(area, settings.pos)) + " px edge; docking without it";
 }
 
 bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds) {
@@ -112,11 +109,5 @@ bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ip
   if (rect.X != dock.X || rect.Y != dock.Y) return false;
   if (bounds) return rect.Width <= bounds->Width && rect.Height <= bounds->Height;
   return std::abs(rect.Width - dock.Width) < kCellSlack && std::abs(rect.Height - dock.Height) < kCellSlack;
-}
-
-std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator) {
-  return "resize set " + std::to_string(dock.Width) + " px " + std::to_string(dock.Height) + " px" +
-         std::string(separator) + "move absolute position " + std::to_string(dock.X) + "px " +
-         std::to_string(dock.Y) + "px";
 }
 

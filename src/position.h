@@ -34,10 +34,9 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
 // `area`; one that does not is not applied. A zero gap always fits.
 bool gapFits(const ipc::Rect& area, const Settings& settings);
 
-// The dock a run places its window at, on a workspace that covers `area`:
-// dockRect, and a line on the log when the gap is not applied. A run works
-// its dock out once.
-std::optional<ipc::Rect> dockFor(const ipc::Rect& area, const Settings& settings);
+// The line that says a gap is not applied on a workspace that covers
+// `area`; none where it fits.
+std::optional<std::string> gapNote(const ipc::Rect& area, const Settings& settings);
 
 // Whether a window's frame `rect` stands at `dock`: at its corner, and of its
 // size but for what a program's rounding to whole character cells takes off
@@ -45,7 +44,3 @@ std::optional<ipc::Rect> dockFor(const ipc::Rect& area, const Settings& settings
 // more). With `bounds` the size counts only as far as it must stay within
 // them.
 bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds = std::nullopt);
-
-// "resize set W px H px" and "move absolute position Xpx Ypx" for `dock`,
-// joined by `separator`.
-std::string resizeAndMove(const ipc::Rect& dock, std::string_view separator);

@@ -1,21 +1,19 @@
-// Making a window the drop-down: one that is open already, of the class -c
-// names, or (for the launch) the new window of its program.
+#include "take.h"
 
 #include <algorithm>
-#include <string>
 
-#include "ipc/command.h"
+#include "ipc/tree.h"
 #include "mark.h"
+#include "press.h"
+#include "send.h"
 #include "stop.h"
-#include "toggle.h"
+#include "hide.h"
 
 bool ofClass(const ipc::I3Node& window, const std::string& name) {
   return name.empty() || window.WindowProps.Class == name || window.WindowProps.Instance == name ||
          window.App_Id == name;
 }
 
-// The focused match, else the first the search for a mark comes to. A window
-// bearing any drop-down's mark belongs to that drop-down.
 const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name) {
   const ipc::I3Node* first = nullptr;
   for (const ipc::I3Node* node : root.Descendents()) {
@@ -27,23 +25,27 @@ const ipc::I3Node* openWindowOfClass(ipc::I3Node& root, const std::string& name)
   return first;
 }
 
-Dock takeWindow(con& target, const ipc::I3Node& window, const Settings& settings, const WindowManager& wm,
-                Turn& turn) {
-  std::string command = "[con_id=" + std::to_string(window.ID) + "], mark " + wm.quote(settings.markName);
-  // i3's verdict is not looked at: the placement finds out whether the mark holds.
-  if (auto error = ipc::Command(*target.socket, command).error) fatalStop(error->text);
-  turn.end();
-  return target.position(settings, wm);
+Plan markPlan(int64_t id, const Settings& settings) {
+  Act mark{.verb = Verb::Mark, .window = Target::byId(id), .mark = settings.markName};
+  return Plan{.messages = {{.acts = {mark}, .refusal = Refusal::Fatal}}};
 }
 
-void takeOpenWindow(Press& press, const ipc::I3Node& window) {
-  Turn none;  // no program is started, so no launch waits on this run
-  const Dock dock = takeWindow(press.target, window, press.settings, press.wm, none);
-  hideOthersAfter(press, dock.workspace);
-  watchIfAsked(press.settings, press.target.socket->path);
-  // A window taken while tiled may answer its tiled size late, after the
-  // dock: where programs do that, it is kept docked as a launch's is.
-  if (!press.wm.keepsShownDocked) return;
-  press.markTurn.end();
-  press.target.keepDocked(window.ID, dock);
+Dock adopt(Press& press, int64_t id, Turn& turn) {
+  carryOut(press, markPlan(id, press.settings));
+  turn.end();
+  return position(press);
+}
+
+void afterAdopting(Press& press, int64_t id, const Dock& dock, bool keep) {
+  Plan plan;
+  if (press.settings.hideOthers) {
+    auto tree = ipc::GetTree(*press.target.socket);
+    if (!tree) fatalStop(tree.error().text);
+    Known known{.root = tree->get()};
+    plan = decided(press, known, [&](Known& k) { return hideOthersAfter(k, press.settings, dock.workspace); });
+  }
+  plan.watcher = press.settings.away;
+  plan.dock = dock;
+  if (keep) plan.keepDocked = id;
+  carryOut(press, plan);
 }

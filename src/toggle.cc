@@ -1,60 +1,60 @@
-// The one action of a run: toggle the marked window, show or hide it as the
-// intent says, hide every drop-down, or take a window of the class that -c
-// names, or launch the program and turn its first window (of that class)
-// into the marked drop-down.
-
 #include "toggle.h"
 
 #include <cstdlib>
+#include <optional>
 
+#include "hide.h"
 #include "ipc/tree.h"
+#include "press.h"
+#include "send.h"
+#include "show.h"
 #include "stop.h"
-#include "watcher.h"
+#include "take.h"
+#include "turns.h"
 
-void watchIfAsked(const Settings& settings, const std::string& socketPath) {
-  if (!settings.away) return;
-  // A watcher that cannot be started costs the press nothing but a line on
-  // standard error.
-  if (auto started = startWatcher(socketPath, settings.markName); !started) logLine("ERROR " + started.error().text);
+Decision decidePress(Known& known, const Settings& settings, const WindowManager& wm) {
+  if (settings.intent == Intent::HideAll) return hideAll(known);
+  if (const ipc::I3Node* window = known.root->FindMarked(settings.markName)) {
+    if (settings.intent == Intent::Hide) return hideShown(*window, settings);
+    return decideShow(known, *window, settings, wm);
+  }
+  if (settings.intent == Intent::Hide) return Plan{};  // nothing to hide, and nothing is launched
+  if (!settings.windowClass.empty()) {
+    if (const ipc::I3Node* window = openWindowOfClass(*known.root, settings.windowClass)) {
+      return Plan{.adopts = window->ID};
+    }
+  }
+  return Plan{.launches = true};
 }
 
-void con::toggleSwoop(const Settings& settings) {
-  Turns turns(socket->path, std::getenv("XDG_RUNTIME_DIR"));
-  // Every drop-down's, each in its own turn: the run has none of its own.
-  if (settings.intent == Intent::HideAll) {
-    hideAll(*this, turns);
-    return;
-  }
-  // Another run for this mark is under way (a held key, a double press):
-  // this one has nothing to add.
-  auto markTurn = turns.forMark(settings.markName);
+void toggleSwoop(con target, const Settings& settings) {
+  Turns turns(target.socket->path, std::getenv("XDG_RUNTIME_DIR"));
+  // -X hides every drop-down, each in its own turn: the run has none of its
+  // own. Otherwise another run for this mark may be under way (a held key, a
+  // double press): then this one has nothing to add.
+  std::optional<Turn> markTurn = settings.intent == Intent::HideAll ? Turn() : turns.forMark(settings.markName);
   if (!markTurn) return;
 
-  auto tree = ipc::GetTree(*socket);
+  auto tree = ipc::GetTree(*target.socket);
   if (!tree) fatalStop(tree.error().text);
   const WindowManager& wm = windowManagerOf(**tree);
   // A mark that the window manager cannot name exactly would make every
   // press another launch, and a command that holds it could say more than
   // the mark: refused before anything is sent or started.
-  if (auto named = wm.canName(settings.markName); !named) fatalStop(named.error().text);
+  if (settings.intent != Intent::HideAll) {
+    if (auto named = wm.canName(settings.markName); !named) fatalStop(named.error().text);
+  }
 
-  Press press{*this, settings, wm, turns, *markTurn};
-  if (const ipc::I3Node* window = (*tree)->FindMarked(settings.markName)) {
-    if (settings.intent == Intent::Hide) {
-      hideShown(press, *window);
-    } else if (settings.intent == Intent::Show) {
-      showNeverHide(press, **tree, *window);
-    } else {
-      showOrHide(press, **tree, *window);
-    }
-    return;
+  Press press{target, settings, wm, turns, *markTurn};
+  Known known{.root = tree->get()};
+  const Plan plan = decided(press, known, [&](Known& k) { return decidePress(k, settings, wm); });
+  carryOut(press, plan);
+  if (plan.adopts) {
+    Turn none;  // no program is started, so no launch waits on this run
+    const Dock dock = adopt(press, *plan.adopts, none);
+    // A window taken while tiled may answer its tiled size late, after the
+    // dock: where programs do that, it is kept docked as a launch's is.
+    afterAdopting(press, *plan.adopts, dock, wm.keepsShownDocked);
   }
-  if (settings.intent == Intent::Hide) return;  // nothing to hide, and nothing is launched
-  if (!settings.windowClass.empty()) {
-    if (const ipc::I3Node* window = openWindowOfClass(**tree, settings.windowClass)) {
-      takeOpenWindow(press, *window);
-      return;
-    }
-  }
-  launch(press);
+  if (plan.launches) launch(press);
 }

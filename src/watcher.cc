@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands.h"
 #include "ipc/command.h"
 #include "ipc/events.h"
 #include "ipc/socket.h"
@@ -14,6 +15,7 @@
 #include "process.h"
 #include "stop.h"
 #include "turns.h"
+#include "where.h"
 
 extern char** environ;
 
@@ -73,7 +75,8 @@ Step lookAndHide(Watch& watch) {
     case Sight::Focused: return Step::Watching;
     case Sight::Away: {
       // By its container: the mark may already be on its way to another window.
-      auto hidden = ipc::Command(watch.requests, "[con_id=" + std::to_string(seen.id) + "] move scratchpad");
+      const Act hide{.verb = Verb::Hide, .window = Target::byId(seen.id)};
+      auto hidden = ipc::Command(watch.requests, actText(hide, *watch.wm));
       if (hidden.error && hidden.error->kind != ErrorKind::Command) return Step::Lost;
       return Step::Done;
     }
@@ -166,6 +169,11 @@ Result<void> startWatcher(const std::string& socketPath, const std::string& mark
   return {};
 }
 
+void watchIfAsked(const Settings& settings, const std::string& socketPath) {
+  if (!settings.away) return;
+  if (auto started = startWatcher(socketPath, settings.markName); !started) logLine("ERROR " + started.error().text);
+}
+
 const char* watchedMark(int argc, char** argv) {
   if (argc != 1 || argv[0] != kName) return nullptr;
   return std::getenv(std::string(kMarkVariable).c_str());
@@ -190,7 +198,7 @@ int watch(const char* markName) {
 Look look(ipc::I3Node& root, std::string_view markName, const WindowManager& wm) {
   ipc::I3Node* drop = root.FindMarked(markName);
   if (drop == nullptr) return {Sight::Gone};
-  if (!ipc::isShown(*drop)) return {Sight::Hidden, drop->ID};
+  if (!isShown(*drop)) return {Sight::Hidden, drop->ID};
   const ipc::I3Node* focus = root.FindFocused();
   // No focus to be seen is no reason to hide it.
   if (focus == nullptr || belongsTo(*focus, *drop, wm)) return {Sight::Focused, drop->ID};

@@ -10,12 +10,17 @@
 
 #include "error.h"
 #include "ipc/tree.h"
+#include "settings.h"
 #include "window_manager.h"
 
 // Starts a watcher for the drop-down marked `markName` on the i3 at
 // `socketPath`, without waiting for it: the tool's own executable again, in a
 // session of its own, with nothing of the run's but its environment.
 Result<void> startWatcher(const std::string& socketPath, const std::string& markName);
+
+// With -a, leaves the window a run has shown to a watcher. One that cannot
+// be started costs the press nothing but a line on standard error.
+void watchIfAsked(const Settings& settings, const std::string& socketPath);
 
 // The mark that this process was started to watch, or null when it is an
 // ordinary run of the tool.

@@ -18,21 +18,6 @@ bool swayNames(std::string_view markName) {
   return markName.find_first_of("\"\n") == std::string_view::npos && !markName.ends_with('\\');
 }
 
-// i3 reads the criterion's list of commands across line ends, and refuses
-// to resize a new, still tiled window: the placement's resend finds it
-// floating. The list, joined by ",\n\t\t\t", is the tool's own command text
-// on i3, byte for byte.
-std::string i3Placement(const std::string& criterion, const ipc::Rect& dock) {
-  return criterion + ", \n\t\t\t" + resizeAndMove(dock, ",\n\t\t\t") + ",\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show";
-}
-// sway ends the list at a line end (the commands after it would act on the
-// focused window, and a "scratchpad show" without the criterion hides
-// whatever drop-down stands shown), and resizes a tiled window as a tile,
-// with no refusal to resend on: there the window is floated first.
-std::string swayPlacement(const std::string& criterion, const ipc::Rect& dock) {
-  return criterion + ", floating enable, " + resizeAndMove(dock, ", ") + ", move scratchpad, scratchpad show";
-}
-
 // i3 keeps a scratchpad window inside a floating container that says so.
 bool inScratchpadBox(const ipc::I3Node& window) {
   const ipc::I3Node* box = window.Type == "floating_con" ? &window : window.Parent;
@@ -57,7 +42,10 @@ const WindowManager kI3{
     .name = "i3",
     .quote = i3Quote,  // `\\` and `\"` are escapes
     .names = anyName,
-    .placementCommand = i3Placement,
+    // The list after a criterion runs across line ends, and a new, still
+    // tiled window refuses its size: the placement's resend finds it floating.
+    .listEndsAtLineEnd = false,
+    .resizesTiles = false,
     .isScratchpadWindow = inScratchpadBox,
     .isUnnamedDialog = noUnnamedDialogs,
     // Terminals round their size to whole cells, a few pixels either way.
@@ -76,7 +64,8 @@ const WindowManager kSway{
     .name = "sway",
     .quote = swayValue,
     .names = swayNames,
-    .placementCommand = swayPlacement,
+    .listEndsAtLineEnd = true,
+    .resizesTiles = true,
     .isScratchpadWindow = isFloating,
     .isUnnamedDialog = ownProcessFloats,
     // sway may leave a window that was hidden soon after its placement at
@@ -98,10 +87,6 @@ const WindowManager kSway{
     .classNames = "class, instance or app_id",
 };
 
-std::string WindowManager::markCriterion(std::string_view markName) const {
-  return "[con_mark=" + quote(markPattern(markName)) + "]";
-}
-
 Result<void> WindowManager::canName(std::string_view markName) const {
   if (names(markName)) return {};
   return fail(std::string(name) + " cannot name the mark " + ::quote(markName) +
@@ -112,7 +97,21 @@ bool WindowManager::standsAt(const ipc::Rect& frame, const ipc::Rect& dock, cons
   return sizeCountsAtDock ? standsDocked(frame, dock) : standsDocked(frame, dock, workspace);
 }
 
-const WindowManager& windowManagerOf(const ipc::I3Node& root) { return root.FromSway() ? kSway : kI3; }
+namespace {
+
+bool fromSway(const ipc::I3Node& node) {
+  if ((node.Type == "output" && node.Active) || !node.Shell.empty()) return true;
+  for (const auto* children : {&node.Nodes, &node.Floating_Nodes}) {
+    for (const ipc::I3Node& child : *children) {
+      if (fromSway(child)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const WindowManager& windowManagerOf(const ipc::I3Node& root) { return fromSway(root) ? kSway : kI3; }
 
 // A failure may come before the run has asked the window manager anything
 // (a bad option, no socket), so the bar goes by the environment that the

@@ -1,8 +1,9 @@
 // Who reads the commands: i3, or sway, which speaks i3's IPC but differs in
 // what it parses and does. Everything the tool does differently on the two
 // lives here, as one record with one instance for each; the rest of the
-// code asks the instance of the window manager it talks to. A run learns
-// which that is once, from the first tree it fetches (windowManagerOf).
+// code asks the instance of the window manager it talks to (the commands'
+// texts in commands.cc among them). A run learns which that is once, from
+// the first tree it fetches (windowManagerOf).
 //
 // What the client itself must know of sway (where its socket is, the
 // refused `output` subscription, the title bar outside a window's rect)
@@ -23,9 +24,12 @@ struct WindowManager {
   std::string (*quote)(std::string_view text);
   // Whether a command can name the mark `markName` exactly, quoted by quote.
   bool (*names)(std::string_view markName);
-  // The one command that floats, sizes and docks the window `criterion`
-  // selects at `dock`, moves it to the scratchpad and shows it there.
-  std::string (*placementCommand)(const std::string& criterion, const ipc::Rect& dock);
+  // Whether a line end ends the list of commands that a criterion heads;
+  // else the list runs across line ends.
+  bool listEndsAtLineEnd;
+  // Whether a size given to a tiled window resizes the tile (and is
+  // accepted); else it is refused until the window floats.
+  bool resizesTiles;
   // Whether `window` is one that "scratchpad show" shows and hides.
   bool (*isScratchpadWindow)(const ipc::I3Node& window);
   // Whether the focused `window` counts as a dialog of the drop-down `drop`
@@ -35,7 +39,7 @@ struct WindowManager {
   // and the workspace's bounds, when it is asked whether it stands docked.
   bool sizeCountsAtDock;
   // Whether a window that a press shows or takes open, not only a launch's,
-  // is kept docked for a while after its command (con::keepDocked).
+  // is kept docked for a while after its command (the plan's keepDocked).
   bool keepsShownDocked;
   // Whether the watcher (-a) that a press starts beside its show waits for
   // the show's answer; else it starts while the show is on its way.
@@ -48,9 +52,6 @@ struct WindowManager {
   // What -c matches of a window, as a message names it.
   std::string_view classNames;
 
-  // [con_mark="^NAME$"] with NAME's regular-expression characters escaped:
-  // selects the window that bears exactly the mark `markName`, and no other.
-  std::string markCriterion(std::string_view markName) const;
   // Fails, with the reason, on a mark that a command cannot name exactly.
   Result<void> canName(std::string_view markName) const;
   // Whether the window whose frame is `frame` stands at `dock` on a
@@ -61,7 +62,9 @@ struct WindowManager {
 extern const WindowManager kI3;
 extern const WindowManager kSway;
 
-// The window manager whose layout tree `root` is.
+// The window manager whose layout tree `root` is: sway's holds an output
+// that says it is active or a window that names its protocol, which no tree
+// of i3's holds.
 const WindowManager& windowManagerOf(const ipc::I3Node& root);
 
 // The program that shows a failure's bar here: swaynag where sway started

@@ -6,47 +6,12 @@
 #include <string>
 
 #include "testing/scoped_env.h"
+#include "testing/window_managers.h"
 
 namespace {
 
-// Each case holds what i3 and what sway get; "" where the window manager
-// cannot name the mark at all.
-struct ByWindowManager {
-  std::string i3;
-  std::string sway;
-  const std::string& of(const WindowManager& wm) const { return &wm == &kI3 ? i3 : sway; }
-};
-
-const WindowManager* const kBoth[] = {&kI3, &kSway};
-
-// i3 reads `\\` and `\"` in a quoted value as escapes, so the regular
-// expression's backslashes are doubled; sway takes the value as it stands.
-TEST(WindowManager, TheCriterionAnchorsAndEscapesTheMarkAsEachReadsIt) {
-  const struct {
-    std::string mark;
-    ByWindowManager criterion;
-  } cases[] = {
-      {"i3swoop", {R"([con_mark="^i3swoop$"])", R"([con_mark="^i3swoop$"])"}},
-      {"i3swoopgvim", {R"([con_mark="^i3swoopgvim$"])", R"([con_mark="^i3swoopgvim$"])"}},
-      {"i3swoop(", {R"([con_mark="^i3swoop\\($"])", R"([con_mark="^i3swoop\($"])"}},
-      {"i3swoopc++", {R"([con_mark="^i3swoopc\\+\\+$"])", R"([con_mark="^i3swoopc\+\+$"])"}},
-      {"i3swoop.", {R"([con_mark="^i3swoop\\.$"])", R"([con_mark="^i3swoop\.$"])"}},
-      {"i3swoop^$.|?*+()[]{}", {R"([con_mark="^i3swoop\\^\\$\\.\\|\\?\\*\\+\\(\\)\\[\\]\\{\\}$"])",
-                                 R"([con_mark="^i3swoop\^\$\.\|\?\*\+\(\)\[\]\{\}$"])"}},
-      // A backslash is a regex character too: \\ for the regex, \\\\ quoted on i3.
-      {R"(i3swoop\z)", {R"([con_mark="^i3swoop\\\\z$"])", R"([con_mark="^i3swoop\\z$"])"}},
-      {R"(i3swoop"q\z)", {R"([con_mark="^i3swoop\"q\\\\z$"])", ""}},
-      {"i3swoopx, kill; nop", {R"([con_mark="^i3swoopx, kill; nop$"])", R"([con_mark="^i3swoopx, kill; nop$"])"}},
-      {"i3swoop-a_b#c/ü", {R"([con_mark="^i3swoop-a_b#c/ü$"])", R"([con_mark="^i3swoop-a_b#c/ü$"])"}},
-  };
-  for (const auto& c : cases) {
-    for (const WindowManager* wm : kBoth) {
-      SCOPED_TRACE(std::string(wm->name) + ": " + c.mark);
-      if (c.criterion.of(*wm).empty()) continue;  // see the next test
-      EXPECT_EQ(wm->markCriterion(c.mark), c.criterion.of(*wm));
-    }
-  }
-}
+using testing_i3::ByWindowManager;
+using testing_i3::kBoth;
 
 TEST(WindowManager, TheMarkCommandQuotesTheMarkAsEachReadsIt) {
   const struct {
@@ -176,17 +141,6 @@ TEST(WindowManager, EachKnowsItsScratchpadWindows) {
   }
   ipc::I3Node tiled = treeOf(R"({"type":"root","nodes":[{"type":"workspace","nodes":[{"type":"con","window":1}]}]})");
   for (const WindowManager* wm : kBoth) EXPECT_FALSE(wm->isScratchpadWindow(tiled.Nodes[0].Nodes[0])) << wm->name;
-}
-
-TEST(WindowManager, ThePlacementIsOneCommandListInEachsForm) {
-  const ByWindowManager placement{
-      "[con_mark=\"^i3swoop$\"], \n\t\t\tresize set 1280 px 200 px,\n\t\t\tmove absolute position 0px 0px,"
-      "\n\t\t\tmove scratchpad,\n\t\t\tscratchpad show",
-      R"([con_mark="^i3swoop$"], floating enable, resize set 1280 px 200 px, move absolute position 0px 0px, )"
-      "move scratchpad, scratchpad show"};
-  for (const WindowManager* wm : kBoth) {
-    EXPECT_EQ(wm->placementCommand(R"([con_mark="^i3swoop$"])", {0, 0, 1280, 200}), placement.of(*wm)) << wm->name;
-  }
 }
 
 // Only sway leaves a Wayland dialog without an owner: a floating window of

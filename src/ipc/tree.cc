@@ -71,16 +71,6 @@ Rect I3Node::Frame() const {
   return {Rect.X, Rect.Y - DecoRect.Height, Rect.Width, Rect.Height + DecoRect.Height};
 }
 
-bool I3Node::FromSway() const {
-  if ((Type == "output" && Active) || !Shell.empty()) return true;
-  for (const auto* children : {&Nodes, &Floating_Nodes}) {
-    for (const I3Node& child : *children) {
-      if (child.FromSway()) return true;
-    }
-  }
-  return false;
-}
-
 Result<void> decodeNode(std::string_view json, I3Node& node, size_t spare) { return json::decode(json, node, spare); }
 
 Result<std::unique_ptr<I3Node>> GetTree(IPCSocket& socket) {
@@ -164,18 +154,6 @@ I3Node* I3Node::FindFocused() {
     if (node->Focused) return node;
   }
   return nullptr;
-}
-
-const I3Node* workspaceOf(const I3Node& node) {
-  for (const I3Node* up = node.Parent; up != nullptr; up = up->Parent) {
-    if (up->Type == "workspace") return up;
-  }
-  return nullptr;
-}
-
-bool isShown(const I3Node& node) {
-  const I3Node* workspace = workspaceOf(node);
-  return workspace != nullptr && workspace->Name != "__i3_scratch";
 }
 
 }  // namespace ipc

@@ -73,9 +73,6 @@ struct I3Node {
   // Where the window stands on screen, title bar included, as i3's rect has
   // it: sway's rect leaves the title bar out and deco_rect holds its height.
   struct Rect Frame() const;
-  // Whether this tree is sway's: it holds an output that says it is active
-  // or a window that names its protocol, which no tree of i3's holds.
-  bool FromSway() const;
 
   // Every node below this one: depth-first pre-order, tiling subtrees before
   // floating ones. Pointers into this tree.
@@ -87,13 +84,6 @@ struct I3Node {
   // The first of Descendents() that has the focus, or null.
   I3Node* FindFocused();
 };
-
-// The workspace that holds `node` ("__i3_scratch" for a hidden scratchpad
-// window), or null (an output, the root, a node of an unlinked tree).
-const I3Node* workspaceOf(const I3Node& node);
-// Whether `node` stands on a workspace of its own: not hidden in the
-// scratchpad, nor outside any workspace.
-bool isShown(const I3Node& node);
 
 // Fetches and decodes the whole tree, then links Parent and FocusOrder. The
 // root lives on the heap so that those links stay valid wherever the caller

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "mark.h"
+#include "press.h"
 #include "testing/trees.h"
 #include "window_manager.h"
 
@@ -56,7 +57,10 @@ Dock PlacementRun::position(const std::string& mark, int64_t pos, double ratio, 
 }
 
 Dock PlacementRun::position(const Settings& settings, WM wm) {
-  return con{socket.get()}.position(settings, windowManager(wm));
+  Turns alone("", nullptr);  // no folder: no turns to take
+  Turn none;
+  Press press{con{socket.get()}, settings, windowManager(wm), alone, none};
+  return ::position(press);
 }
 
 Settings PlacementRun::settingsOf(const std::string& mark, int64_t pos, double ratio, double width) {

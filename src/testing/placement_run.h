@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "con.h"
+#include "plan.h"
 #include "ipc/socket.h"
 #include "settings.h"
 #include "testing/fake_i3.h"

@@ -79,6 +79,8 @@ TEST_P(Pinned, AnOutputThatIsNotThereShowsItOnTheFocusedOne) {
     EXPECT_FALSE(wm.swoop({"-o", output, "--", "xterm"}).exitStatus) << "the press that hides it";
     EXPECT_FALSE(dropDown(wm).shown());
     wm.i3msg({"[con_mark=\"^i3swoop$\"]", "kill"});
+    // The next press would find the window still closing and toggle it.
+    ASSERT_TRUE(eventually([&] { return withMark(wm.windows(), "i3swoop").empty(); }));
   }
 }
 
