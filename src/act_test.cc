@@ -18,7 +18,8 @@
 #include "ipc/socket.h"
 #include "testing/fake_i3.h"
 #include "testing/tool_run.h"
-#include "testing/trees.h"
+#include "testing/desktop.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -26,22 +27,21 @@ using namespace std::chrono_literals;
 using namespace testing_i3;
 
 TEST(Act, APressWaitsForTheWatchersLookAndHide) {
-  char folder[] = "/tmp/i3swoop-act-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const ScratchFolder runtime("i3swoop-act");
+  const std::string folder = runtime.path();
   FakeI3 i3;
   // The drop-down shown on workspace 1, the focus on the tiled window: the
   // watcher's look finds it to be hidden. Once hidden, it is so in every tree.
-  const std::vector<DropDownWindow> shown = {
-      {.id = 60, .marks = {}, .workspace = "1", .height = 800, .focused = true, .tiled = true},
-      {.id = 40, .marks = {"i3swoop"}, .workspace = "1"}};
-  std::vector<DropDownWindow> hidden = shown;
-  hidden[1].workspace = "__i3_scratch";
+  const Desktop shown{.windows = {{.id = 60, .frame = {0, 0, 1280, 800}, .tiled = true, .focused = true},
+                                  {.id = 40, .marks = {"i3swoop"}}}};
+  Desktop hidden = shown;
+  hidden.windows[1].workspace = "__i3_scratch";
   std::atomic<int> trees{0};
   std::atomic<bool> hid{false};
   i3.onRequest([&](const Request& request) -> std::optional<std::string> {
     if (request.type == ipc::I3GetTree) {
       if (trees++ == 0) std::this_thread::sleep_for(300ms);  // the watcher's look, held up
-      return ipc::encodeFrame(ipc::I3GetTree, dropDownsJson(hid ? hidden : shown));
+      return ipc::encodeFrame(ipc::I3GetTree, (hid ? hidden : shown).treeJson());
     }
     if (request.type == ipc::I3Command && request.payload == "[con_id=40] move scratchpad") hid = true;
     return FakeI3::cannedReply(request);
@@ -57,7 +57,6 @@ TEST(Act, APressWaitsForTheWatchersLookAndHide) {
   ChildRun press({.args = {"--", "true"}, .env = env});
   EXPECT_EQ(press.wait(10s), 0) << press.err();
   EXPECT_EQ(watcher.wait(10s), 0) << watcher.err();
-  std::filesystem::remove_all(folder);
 
   std::vector<std::string> sent;
   for (const Request& request : i3.requests()) {

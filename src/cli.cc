@@ -92,6 +92,25 @@ std::string deprecationNotice(const std::vector<std::string>& argv, const Option
 
 }  // namespace
 
+Settings settingsOf(const Options& options, int64_t pos, std::vector<std::string> cmds) {
+  // The parser lets at most one of them through.
+  const Intent intent = options.show      ? Intent::Show
+                        : options.hide    ? Intent::Hide
+                        : options.hideAll ? Intent::HideAll
+                                          : Intent::Toggle;
+  return {.pos = pos,
+          .markName = markName(options.mark),
+          .height = options.height,
+          .width = options.width,
+          .gap = options.gap,
+          .output = options.output,
+          .windowClass = options.windowClass,
+          .cmds = std::move(cmds),
+          .away = options.away,
+          .intent = intent,
+          .hideOthers = options.hideOthers};
+}
+
 int runCommandLine(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   std::string program = arguments.empty() ? "" : arguments[0];
@@ -99,8 +118,6 @@ int runCommandLine(int argc, char** argv) {
 
   Options options;
   auto parsed = parseOptionsInto(options, rest);
-  // The mark is worked out here once, for the run.
-  const std::string mark = markName(options.mark);
   if (options.nag) nagOnFailure(options.mark);
   if (!parsed) {
     writeOut(2, parsed.error().text + "\nUsage of " + program + ":\n" + optionList());
@@ -133,26 +150,11 @@ int runCommandLine(int argc, char** argv) {
   if (u8_check(reinterpret_cast<const uint8_t*>(options.mark.data()), options.mark.size()) != nullptr)
     fatalStop("mark suffix is not valid UTF-8: " + quote(options.mark));
 
-  // The parser lets at most one of them through.
-  const Intent intent = options.show      ? Intent::Show
-                        : options.hide    ? Intent::Hide
-                        : options.hideAll ? Intent::HideAll
-                                          : Intent::Toggle;
   auto socket = ipc::GetIPCSocket();
   if (!socket) fatalStop(socket.error().text);
   noteReachedSocket((*socket)->path);
   // The connection is released, never closed: it lives until the process ends.
-  toggleSwoop(con{socket->release()}, {.pos = *pos,
-                                      .markName = mark,
-                                      .height = options.height,
-                                      .width = options.width,
-                                      .gap = options.gap,
-                                      .output = options.output,
-                                      .windowClass = options.windowClass,
-                                      .cmds = cmds,
-                                      .away = options.away,
-                                      .intent = intent,
-                                      .hideOthers = options.hideOthers});
+  toggleSwoop(con{socket->release()}, settingsOf(options, *pos, cmds));
   // The controller may leave threads blocked on i3; end without joining them.
   _exit(0);
 }

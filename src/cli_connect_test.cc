@@ -95,7 +95,7 @@ TEST(CommandLineWithI3, ConnectsAndEndsQuietly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markName);
-    testing_i3::ToolSession session({.before = {{.id = 4, .marks = {c.markName}}}});
+    testing_i3::ToolSession session({.before = {.windows = {{.id = 4, .marks = {c.markName}}}}});
     session.start(c.args, {.bare = true});
     EXPECT_EQ(session.finish(), 0);
     EXPECT_EQ(session.out(), "");

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "testing/commands.h"
+#include "testing/expected_commands.h"
 #include "testing/faulty_launch.h"
 #include "testing/tool_session.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "testing/commands.h"
+#include "testing/expected_commands.h"
 #include "testing/faulty_launch.h"
 #include "testing/tool_session.h"
-#include "testing/trees.h"
+#include "testing/json_text.h"
 
 namespace {
 

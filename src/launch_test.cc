@@ -8,13 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "ipc/socket.h"
-#include "testing/commands.h"
+#include "testing/expected_commands.h"
 #include "testing/log_lines.h"
 #include "testing/tool_session.h"
 #include "testing/within.h"
@@ -33,8 +32,7 @@ TEST(ToggleLaunch, RunsTheWholeSequenceOfRequests) {
   const LaunchCase cases[] = {{"as tall as asked", 200, false}, {"taller than asked", 213, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ToolSession session(
-        {.after = {{.id = kNewId, .marks = {"i3swoop"}, .height = c.placedHeight, .floating = true, .width = 1280}}});
+    ToolSession session({.after = {.windows = {{.id = kNewId, .marks = {"i3swoop"}, .frame = {0, 0, 1280, c.placedHeight}}}}});
     session.start({"--", session.program()});
     ASSERT_TRUE(session.launched());
     // Changes other than "new" are logged; an event whose details are not a
@@ -93,58 +91,17 @@ TEST(ToggleLaunch, OnlySwayMayRefuseTheOutputSubscription) {
   }
 }
 
-// The mark goes into the commands quoted as the window manager reads a
-// quoted value, so that no suffix can end the command; the criterion is
-// the mark's exact regular expression. A suffix that sway cannot name stops
-// a launch on sway before its program starts.
-TEST(ToggleLaunch, MarksWithAQuotedNameThatCannotEndTheCommand) {
-  const struct {
-    const char* name;
-    WM wm;
-    std::string suffix;
-    std::string mark;       // the mark command; empty: none, the run stops before the program
-    std::string criterion;  // of the placement
-  } cases[] = {
-      {"no suffix", WM::I3, "", R"([con_id=94131184653536], mark "i3swoop")", kDefaultCriterion},
-      {"no suffix", WM::Sway, "", R"([con_id=94131184653536], mark "i3swoop")", kDefaultCriterion},
-      {"a comma and a command", WM::I3, "x, kill", R"([con_id=94131184653536], mark "i3swoopx, kill")",
-       R"([con_mark="^i3swoopx, kill$"])"},
-      {"a semicolon and a line end", WM::I3, "a;b\nc", "[con_id=94131184653536], mark \"i3swoopa;b\nc\"",
-       "[con_mark=\"^i3swoopa;b\nc$\"]"},
-      {"quotes and backslashes", WM::I3, R"(q"\z)", R"([con_id=94131184653536], mark "i3swoopq\"\\z")",
-       R"([con_mark="^i3swoopq\"\\\\z$"])"},
-      {"a double quote", WM::I3, R"(a"b)", R"([con_id=94131184653536], mark "i3swoopa\"b")",
-       R"([con_mark="^i3swoopa\"b$"])"},
-      {"a double quote", WM::Sway, R"(x", kill)", "", ""},
-      {"regex characters", WM::I3, "(g)*", R"([con_id=94131184653536], mark "i3swoop(g)*")",
-       R"([con_mark="^i3swoop\\(g\\)\\*$"])"},
-      {"regex characters", WM::Sway, "c++", R"([con_id=94131184653536], mark "i3swoopc++")",
-       R"([con_mark="^i3swoopc\+\+$"])"},
-      {"a backslash and a comma", WM::Sway, R"(a\b, kill)", R"([con_id=94131184653536], mark "i3swoopa\b, kill")",
-       R"([con_mark="^i3swoopa\\b, kill$"])"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " on " + nameOf(c.wm));
-    ToolSession session({.wm = c.wm,
-                         .after = {{.id = kNewId, .marks = {"i3swoop" + c.suffix}, .height = 200, .floating = true,
-                                    .width = 1280}}});
-    session.start({"-m", c.suffix, "--", session.program()});
-    if (c.mark.empty()) {
-      EXPECT_EQ(session.finish(), 2);
-      EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark \"i3swoop" +
-                                                       std::regex_replace(c.suffix, std::regex("\""), "\\\"") +
-                                                       "\""));
-      EXPECT_EQ(session.windowSubscriptions(), 0u);
-      EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "the program was started";
-      EXPECT_THAT(session.commands(), ::testing::IsEmpty());
-      continue;
-    }
-    ASSERT_TRUE(session.launched());
-    ASSERT_TRUE(session.newWindow(kNewId, 0, windowEvent({.wm = c.wm})));
-    EXPECT_EQ(session.finish(), 0) << session.err();
-    // No window in the tree after the placement is taller than asked: no shrink.
-    EXPECT_THAT(session.commands(), ::testing::ElementsAre(c.mark, placementAtTheTop(c.criterion, c.wm)));
-  }
+// A suffix that sway cannot name stops a launch on sway before it listens
+// for windows or starts its program. (How each window manager gets a mark
+// quoted: take_test.cc.)
+TEST(ToggleLaunch, AMarkThatSwayCannotNameStopsTheLaunchBeforeItsProgramStarts) {
+  ToolSession session({.wm = WM::Sway});
+  session.start({"-m", R"(x", kill)", "--", session.program()});
+  EXPECT_EQ(session.finish(), 2);
+  EXPECT_THAT(session.err(), ::testing::StartsWith(R"(panic: sway cannot name the mark "i3swoopx\", kill")"));
+  EXPECT_EQ(session.windowSubscriptions(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "the program was started";
+  EXPECT_THAT(session.commands(), ::testing::IsEmpty());
 }
 
 struct StrayCase {
@@ -159,12 +116,12 @@ struct StrayCase {
 // meanwhile stays hidden, and keeps the size it has.
 TEST(ToggleLaunch, AWindowThatSizesItselfAfterThePlacementIsDockedAgainWhileShown) {
   const StrayCase cases[] = {{"shown", "1", true}, {"hidden meanwhile", "__i3_scratch", false}};
-  constexpr int64_t kWindow = 40;  // as desktopJson numbers it
+  constexpr int64_t kWindow = 40;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DesktopWindow strayed{.marks = {"i3swoop"}, .workspace = c.workspace, .x = 0, .y = 0, .width = 664, .height = 500};
-    ToolSession session({.after = {{.id = kWindow, .marks = {"i3swoop"}, .height = 200, .floating = true, .width = 1280}},
-                     .strayJson = desktopJson(strayed, "1")});
+    const Win strayed{.id = kWindow, .marks = {"i3swoop"}, .workspace = c.workspace, .frame = {0, 0, 664, 500}};
+    ToolSession session({.after = {.windows = {{.id = kWindow, .marks = {"i3swoop"}}}},
+                         .stray = Desktop{.windows = {strayed}}});
     session.start({"--", session.program()});
     ASSERT_TRUE(session.launched());
     ASSERT_TRUE(session.newWindow(kWindow));

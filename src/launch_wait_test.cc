@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "testing/commands.h"
+#include "testing/expected_commands.h"
 #include "testing/held_up_pipe.h"
 #include "testing/log_lines.h"
 #include "testing/tool_session.h"

@@ -26,6 +26,7 @@
 #include "testing/scoped_env.h"
 #include "testing/tool_run.h"
 #include "testing/within.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ using testing_i3::ScopedEnv;
 class Nagbar : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/i3swoop-nagbar-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = testing_i3::makeScratchFolder("i3swoop-nagbar");
     fs::create_directory(runtime());
     fs::create_directory(bin());
     ::chmod(runtime().c_str(), 0700);

@@ -18,6 +18,7 @@
 
 #include "testing/scoped_env.h"
 #include "testing/within.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ using namespace std::chrono_literals;
 struct TempDir {
   fs::path path;
   TempDir() {
-    char templ[] = "/tmp/process-test-XXXXXX";
-    path = ::mkdtemp(templ);
+    path = testing_i3::makeScratchFolder("process-test");
   }
   ~TempDir() { fs::remove_all(path); }
   std::string file(const std::string& name, fs::perms perms) const {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "testing/commands.h"
+#include "testing/expected_commands.h"
 #include "testing/log_lines.h"
 #include "testing/tool_session.h"
 #include "testing/within.h"

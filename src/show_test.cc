@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ipc/socket.h"
-#include "testing/commands.h"
+#include "testing/expected_commands.h"
 #include "testing/log_lines.h"
 #include "testing/tool_session.h"
 #include "testing/within.h"
@@ -21,82 +21,61 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_i3;
 
-// The mark is named in the commands as the window manager reads it, and a
-// mark that sway cannot name stops the run there before anything is sent.
-TEST(ToggleShow, ShowsOnlyTheWindowThatBearsExactlyTheMark) {
-  const std::string odd = R"(a"b\c, d; e(f)*.[g]{2}|^$?+)";
+// A press that finds its window sends one command after its tree and does
+// nothing else: no further connection, no program. One whose mark the window
+// manager cannot name stops before it sends anything.
+TEST(ToggleShow, APressThatFindsItsWindowSendsOneCommandAndNothingElse) {
   const struct {
-    const char* name;
     WM wm;
-    std::vector<std::string> options;
-    std::vector<TestWindow> windows;
-    std::string show;  // the command sent; empty: the window is not found and the program is launched
-    bool stops = false;
+    std::string suffix;
+    std::string show;  // empty: the run stops
   } cases[] = {
-      {"default mark, tiled", WM::I3, {}, {{.id = 10, .marks = {"i3swoop"}}}, showCommand()},
-      {"default mark, in the scratchpad", WM::I3, {}, {{.id = 10, .marks = {"i3swoop"}, .floating = true}},
-       showCommand()},
-      {"one mark among several", WM::I3, {}, {{.id = 10, .marks = {"other", "i3swoop"}}}, showCommand()},
-      {"with a suffix", WM::I3, {"-m", "conky"},
-       {{.id = 10, .marks = {"i3swoop"}}, {.id = 11, .marks = {"i3swoopconky"}}},
-       showCommand(R"([con_mark="^i3swoopconky$"])")},
-      {"a suffix with quotes, backslashes, commas and regex characters", WM::I3, {"-m", odd},
-       {{.id = 10, .marks = {"i3swoop" + odd}, .floating = true}},
-       showCommand(R"([con_mark="^i3swoopa\"b\\\\c, d; e\\(f\\)\\*\\.\\[g\\]\\{2\\}\\|\\^\\$\\?\\+$"])")},
-      {"regex characters", WM::I3, {"-m", "c++"}, {{.id = 10, .marks = {"i3swoopc++"}}},
-       showCommand(R"([con_mark="^i3swoopc\\+\\+$"])")},
-      {"regex characters", WM::Sway, {"-m", "c++"}, {{.id = 10, .marks = {"i3swoopc++"}}},
-       showCommand(R"([con_mark="^i3swoopc\+\+$"])")},
-      {"a backslash", WM::I3, {"-m", R"(a\b)"}, {{.id = 10, .marks = {R"(i3swoopa\b)"}}},
-       showCommand(R"([con_mark="^i3swoopa\\\\b$"])")},
-      {"a backslash", WM::Sway, {"-m", R"(a\b)"}, {{.id = 10, .marks = {R"(i3swoopa\b)"}}},
-       showCommand(R"([con_mark="^i3swoopa\\b$"])")},
-      {"a trailing backslash", WM::I3, {"-m", R"(a\)"}, {{.id = 10, .marks = {R"(i3swoopa\)"}}},
-       showCommand(R"([con_mark="^i3swoopa\\\\$"])")},
-      {"a trailing backslash", WM::Sway, {"-m", R"(a\)"}, {{.id = 10, .marks = {R"(i3swoopa\)"}}}, "", true},
-      {"the suffix's window is missing", WM::I3, {"-m", "conky"}, {{.id = 10, .marks = {"i3swoop"}}}, ""},
-      {"only a suffixed window without a suffix", WM::I3, {}, {{.id = 10, .marks = {"i3swoopconky"}}}, ""},
-      {"a longer mark that starts with it", WM::I3, {}, {{.id = 10, .marks = {"xi3swoop", "i3swoop2"}}}, ""},
-      {"case differs", WM::I3, {}, {{.id = 10, .marks = {"I3swoop"}}}, ""},
-      {"case of the suffix differs", WM::I3, {"-m", "Conky"}, {{.id = 10, .marks = {"i3swoopconky"}}}, ""},
-      {"-c plays no part once the mark is found", WM::I3, {"-c", "dropdown"},
-       {{.id = 9, .windowClass = "dropdown", .focused = true}, {.id = 10, .marks = {"i3swoop"}}}, showCommand()},
+      {WM::I3, "c++", R"([con_mark="^i3swoopc\\+\\+$"], scratchpad show)"},
+      {WM::Sway, "c++", R"([con_mark="^i3swoopc\+\+$"], scratchpad show)"},
+      {WM::Sway, R"(a\)", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " on " + nameOf(c.wm));
-    ToolSession session({.wm = c.wm, .before = c.windows});
-    auto args = c.options;
-    args.insert(args.end(), {"--", session.program()});
-    session.start(args);
-    if (c.stops) {
+    SCOPED_TRACE(c.suffix + " on " + nameOf(c.wm));
+    ToolSession session({.wm = c.wm, .before = {.windows = {{.id = 10, .marks = {"i3swoop" + c.suffix}}}}});
+    session.start({"-m", c.suffix, "--", session.program()});
+    if (c.show.empty()) {
       EXPECT_EQ(session.finish(), 2);
       EXPECT_THAT(session.err(), ::testing::StartsWith("panic: sway cannot name the mark"));
       EXPECT_THAT(session.commands(), ::testing::IsEmpty());
-      continue;
-    }
-    if (c.show.empty()) {
-      ASSERT_TRUE(session.launched());
-      ASSERT_TRUE(session.newWindow());
+    } else {
       EXPECT_EQ(session.finish(), 0);
-      EXPECT_THAT(session.commands(), ::testing::Not(::testing::Contains(::testing::EndsWith("], scratchpad show"))));
-      continue;
+      ASSERT_EQ(session.fake.requests().size(), 2u);
+      EXPECT_EQ(session.fake.requests()[0].type, ipc::I3GetTree);
+      EXPECT_EQ(session.fake.requests()[1].type, ipc::I3Command);
+      EXPECT_EQ(session.fake.requests()[1].payload, c.show);
+      EXPECT_EQ(session.err(), "");
     }
-    EXPECT_EQ(session.finish(), 0);
-    auto requests = session.fake.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].type, ipc::I3GetTree);
-    EXPECT_EQ(requests[1].type, ipc::I3Command);
-    EXPECT_EQ(requests[1].payload, c.show);
     EXPECT_EQ(session.fake.connections(), 1);
     EXPECT_FALSE(std::filesystem::exists(session.recordPath()));
-    EXPECT_EQ(session.err(), "");
   }
+}
+
+// With -o the press asks for the outputs before its command, and says once
+// on standard error when the output it names shows nothing.
+TEST(ToggleShow, WithAnOutputThatIsNotThereThePressSaysSo) {
+  Scene scene{.before = {.windows = {{.id = 40, .marks = {"i3swoop"}, .workspace = "__i3_scratch",
+                                      .frame = {1280, 0, 800, 300}}},
+                         .unplugged = true}};
+  ToolSession session(scene);
+  session.start({"-n", "-o", "HDMI-2", "-p", "top", "-H", "0.5", "--", session.program()});
+  EXPECT_EQ(session.finish(), 0);
+  std::vector<int32_t> types;
+  for (const auto& r : session.fake.requests()) types.push_back(r.type);
+  EXPECT_EQ(types, (std::vector<int32_t>{ipc::I3GetTree, ipc::I3GetOutputs, ipc::I3Command}));
+  EXPECT_THAT(session.commands(), ::testing::ElementsAre(showCommand() + ", " + dockCommand(0, 0, 1280, 400)));
+  EXPECT_THAT(logTexts(session.err()),
+              ::testing::ElementsAre("no active output \"HDMI-2\" (there are fake-0, fake-1); showing on fake-0"));
 }
 
 TEST(ToggleShow, ARejectedShowIsLoggedWithTheCommandAndTheRunStillSucceeds) {
   for (std::string reply : {R"([{"success":false}])", R"([{"success":false,"error":"no such window"}])"}) {
     SCOPED_TRACE(reply);
-    ToolSession session({.before = {{.id = 10, .marks = {"i3swoop"}}}, .showReply = reply});
+    ToolSession session({.before = {.windows = {{.id = 10, .marks = {"i3swoop"}}}}, .showReply = reply});
     session.start({"--", session.program()});
     EXPECT_EQ(session.finish(), 0);
     EXPECT_THAT(logTexts(session.err()), ::testing::ElementsAre("ERROR " + showCommand()));
@@ -112,9 +91,8 @@ TEST(ToggleShow, ARejectedShowIsLoggedWithTheCommandAndTheRunStillSucceeds) {
 TEST(ToggleShow, WithATheWatcherStartsAndOnSwayOnlyOnceTheShowIsAnswered) {
   for (WM wm : {WM::I3, WM::Sway}) {
     SCOPED_TRACE(nameOf(wm));
-    const DesktopWindow window{.marks = {"i3swoop"}, .workspace = "__i3_scratch", .width = 1280, .height = 200,
-                               .wm = wm};
-    ToolSession session({.wm = wm, .beforeJson = desktopJson(window, "1"), .showDelay = 300ms});
+    const Desktop hidden{.windows = {{.id = 40, .marks = {"i3swoop"}, .workspace = "__i3_scratch"}}};
+    ToolSession session({.wm = wm, .before = hidden, .showDelay = 300ms});
     session.start({"-a", "--", session.program()});
     EXPECT_EQ(session.finish(), 0);
     if (wm == WM::Sway) {
@@ -132,18 +110,17 @@ TEST(ToggleShow, WithATheWatcherStartsAndOnSwayOnlyOnceTheShowIsAnswered) {
 // that hides it, the press ends with its command.
 TEST(ToggleShow, OnlySwayWatchesTheWindowAPressShowsAsALaunchDoes) {
   // -p top -H 0.5: 1280x400 at 0,0 on workspace 1, 800x300 at 1280,0 on 2.
-  const DesktopWindow shownOnOne{.marks = {"i3swoop"}, .workspace = "1", .width = 1280, .height = 400};
-  DesktopWindow stale = shownOnOne;  // the old width, kept by the program
+  const Win shownOnOne{.id = 40, .marks = {"i3swoop"}, .frame = {0, 0, 1280, 400}};
+  Win stale = shownOnOne;  // the old width, kept by the program
   stale.workspace = "2";
-  stale.x = 1280;
-  stale.height = 300;
-  DesktopWindow hiddenDocked = stale;
+  stale.frame = {1280, 0, 1280, 300};
+  Win hiddenDocked = stale;
   hiddenDocked.workspace = "__i3_scratch";
-  hiddenDocked.width = 800;
+  hiddenDocked.frame.Width = 800;
   const std::string redock = dockCommand(1280, 0, 800, 300);
   const struct {
     const char* name;
-    DesktopWindow before;  // as the press finds it, focus on workspace 2
+    Win before;            // as the press finds it, focus on workspace 2
     std::string show;      // the press's command
     bool watched;          // on sway
   } cases[] = {
@@ -154,13 +131,13 @@ TEST(ToggleShow, OnlySwayWatchesTheWindowAPressShowsAsALaunchDoes) {
   for (const auto& c : cases) {
     for (WM wm : {WM::Sway, WM::I3}) {
       SCOPED_TRACE(std::string(c.name) + " on " + nameOf(wm));
-      DesktopWindow before = c.before, after = stale;
-      before.wm = after.wm = wm;
-      ToolSession session({.wm = wm, .beforeJson = desktopJson(before, "2"), .strayJson = desktopJson(after, "2")});
+      ToolSession session({.wm = wm,
+                           .before = {.windows = {c.before}, .focus = "2"},
+                           .stray = Desktop{.windows = {stale}, .focus = "2"}});
       session.start({"-p", "top", "-H", "0.5", "--", session.program()});
       EXPECT_EQ(session.finish(), 0);
       std::vector<std::string> expected = {c.show};
-      if (wm == WM::Sway && c.watched) expected.push_back("[con_id=41] " + redock);
+      if (wm == WM::Sway && c.watched) expected.push_back("[con_id=40] " + redock);
       EXPECT_EQ(session.commands(), expected);
     }
   }

@@ -11,8 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "commands.h"
 #include "ipc/socket.h"
-#include "testing/commands.h"
+#include "placement.h"
+#include "take.h"
+#include "testing/decided.h"
+#include "testing/expected_commands.h"
 #include "testing/log_lines.h"
 #include "testing/tool_session.h"
 #include "testing/within.h"
@@ -22,69 +26,65 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_i3;
 
-// -c with no window marked: a window of that class or instance that is open
-// already becomes the drop-down, marked and placed as a launched one is,
-// and no program is started.
-TEST(ToggleTake, TakesAnOpenWindowOfTheClassOrInstance) {
-  const DesktopWindow scratchpad = {.workspace = "__i3_scratch", .width = 300, .height = 200, .windowClass = "Dd",
-                                    .instance = "dropdown"};
+// The mark goes into the commands quoted as the window manager reads a
+// quoted value, so that no suffix can end the command; the placement's
+// criterion is the mark's exact regular expression.
+TEST(Take, TheMarkAndThePlacementNameTheMarkAsEachReadsIt) {
   const struct {
     const char* name;
-    std::vector<TestWindow> windows;
-    std::string tree;  // instead of the windows, when set
-    int64_t taken;     // 0: none is, and the program is launched
+    WM wm;
+    std::string suffix;
+    std::string mark;       // the mark command
+    std::string criterion;  // of the placement
   } cases[] = {
-      {"the class", {{.id = 10, .windowClass = "dropdown", .instance = "x"}}, "", 10},
-      {"the instance", {{.id = 10, .windowClass = "XTerm", .instance = "dropdown"}}, "", 10},
-      {"the focused match",
-       {{.id = 10, .windowClass = "dropdown"}, {.id = 20, .windowClass = "dropdown", .focused = true},
-        {.id = 30, .windowClass = "dropdown"}},
-       "", 20},
-      {"the first match, the focus elsewhere",
-       {{.id = 10, .windowClass = "XTerm", .focused = true}, {.id = 20, .instance = "dropdown"},
-        {.id = 30, .windowClass = "dropdown"}},
-       "", 20},
-      // The search visits a workspace's tiled windows before its floating ones.
-      {"the first match in the order of the search",
-       {{.id = 10, .floating = true, .windowClass = "dropdown"}, {.id = 20, .windowClass = "dropdown"}}, "", 20},
-      {"one marked by another drop-down is passed by",
-       {{.id = 10, .marks = {"i3swoopgvim"}, .windowClass = "dropdown", .focused = true},
-        {.id = 20, .windowClass = "dropdown"}},
-       "", 20},
-      {"a mark that is not a drop-down's is no obstacle",
-       {{.id = 10, .marks = {"todo"}, .windowClass = "dropdown"}}, "", 10},
-      {"a window in the scratchpad", {}, desktopJson(scratchpad, "1"), 40},
-      {"marked by other drop-downs only", {{.id = 10, .marks = {"x", "i3swoop2"}, .windowClass = "dropdown"}}, "", 0},
-      {"case differs", {{.id = 10, .windowClass = "Dropdown", .instance = "DROPDOWN"}}, "", 0},
-      {"only a longer name", {{.id = 10, .windowClass = "dropdown2", .instance = "my-dropdown"}}, "", 0},
-      {"no window properties", {{.id = 10, .focused = true}}, "", 0},
+      {"no suffix", WM::I3, "", R"([con_id=7], mark "i3swoop")", kDefaultCriterion},
+      {"no suffix", WM::Sway, "", R"([con_id=7], mark "i3swoop")", kDefaultCriterion},
+      {"a comma and a command", WM::I3, "x, kill", R"([con_id=7], mark "i3swoopx, kill")",
+       R"([con_mark="^i3swoopx, kill$"])"},
+      {"a semicolon and a line end", WM::I3, "a;b\nc", "[con_id=7], mark \"i3swoopa;b\nc\"",
+       "[con_mark=\"^i3swoopa;b\nc$\"]"},
+      {"quotes and backslashes", WM::I3, R"(q"\z)", R"([con_id=7], mark "i3swoopq\"\\z")",
+       R"([con_mark="^i3swoopq\"\\\\z$"])"},
+      {"a double quote", WM::I3, R"(a"b)", R"([con_id=7], mark "i3swoopa\"b")", R"([con_mark="^i3swoopa\"b$"])"},
+      {"regex characters", WM::I3, "(g)*", R"([con_id=7], mark "i3swoop(g)*")", R"([con_mark="^i3swoop\\(g\\)\\*$"])"},
+      {"regex characters", WM::Sway, "c++", R"([con_id=7], mark "i3swoopc++")", R"([con_mark="^i3swoopc\+\+$"])"},
+      {"a backslash and a comma", WM::Sway, R"(a\b, kill)", R"([con_id=7], mark "i3swoopa\b, kill")",
+       R"([con_mark="^i3swoopa\\b, kill$"])"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ToolSession session({.before = c.windows, .beforeJson = c.tree});
-    session.start({"-c", "dropdown", "--", session.program()});
-    if (c.taken == 0) {
-      ASSERT_TRUE(session.launched());
-      ASSERT_TRUE(session.newWindow(kNewId, 0, windowEvent({.id = kNewId, .windowClass = "XTerm", .instance = "dropdown"})));
-      EXPECT_EQ(session.finish(), 0);
-      EXPECT_EQ(session.commands().front(), R"([con_id=94131184653536], mark "i3swoop")");
-      continue;
-    }
-    EXPECT_EQ(session.finish(), 0);
-    std::vector<std::pair<int32_t, std::string>> expected = {
-        {ipc::I3GetTree, ""},
-        {ipc::I3Command, "[con_id=" + std::to_string(c.taken) + "], mark \"i3swoop\""},
-        {ipc::I3GetWorkspaces, ""},
-        {ipc::I3Command, placementAtTheTop()},
-        {ipc::I3GetTree, ""},
-    };
-    std::vector<std::pair<int32_t, std::string>> actual;
-    for (const auto& r : session.fake.requests()) actual.emplace_back(r.type, r.payload);
-    EXPECT_EQ(actual, expected);
-    EXPECT_EQ(session.fake.connections(), 1) << "it listened for events";
-    EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "it started the program";
-    EXPECT_EQ(session.err(), "");
+    SCOPED_TRACE(std::string(c.name) + " on " + nameOf(c.wm));
+    const Settings settings = settingsFor({"-m", c.suffix});
+    const Desktop desktop{.wm = c.wm};
+    const Decided placed = decided(desktop, [&](Known& known, const WindowManager& wm) {
+      return placementDecision(known, settings, wm);
+    });
+    const WindowManager& wm = c.wm == WM::I3 ? kI3 : kSway;
+    EXPECT_EQ(commandText(markPlan(7, settings).messages.at(0), wm), c.mark);
+    EXPECT_EQ(placed.sent, std::vector<std::string>{placementAtTheTop(c.criterion, c.wm)});
   }
+}
+
+// -c with no window marked: a window of that class that is open already
+// (which one: the table of toggle_test.cc) becomes the drop-down, marked and
+// placed as a launched one is; nothing listens for events, and no program
+// is started.
+TEST(ToggleTake, TakesAnOpenWindowOfTheClassWithoutStartingAnything) {
+  ToolSession session({.before = {.windows = {{.id = 20, .tiled = true, .focused = true, .windowClass = "dropdown"}}}});
+  session.start({"-c", "dropdown", "--", session.program()});
+  EXPECT_EQ(session.finish(), 0);
+  const std::vector<std::pair<int32_t, std::string>> expected = {
+      {ipc::I3GetTree, ""},
+      {ipc::I3Command, R"([con_id=20], mark "i3swoop")"},
+      {ipc::I3GetWorkspaces, ""},
+      {ipc::I3Command, placementAtTheTop()},
+      {ipc::I3GetTree, ""},
+  };
+  std::vector<std::pair<int32_t, std::string>> actual;
+  for (const auto& r : session.fake.requests()) actual.emplace_back(r.type, r.payload);
+  EXPECT_EQ(actual, expected);
+  EXPECT_EQ(session.fake.connections(), 1) << "it listened for events";
+  EXPECT_FALSE(std::filesystem::exists(session.recordPath())) << "it started the program";
+  EXPECT_EQ(session.err(), "");
 }
 
 // -c with none open: the launch takes only a new window of that class or
@@ -170,7 +170,8 @@ TEST(ToggleTake, AProgramThatEndsWellLeavesTheWaitForTheServersWindow) {
 TEST(ToggleTake, AMarkThatSwayCannotNameStopsTheTakeOnSway) {
   for (WM wm : {WM::Sway, WM::I3}) {
     SCOPED_TRACE(nameOf(wm));
-    ToolSession session({.wm = wm, .before = {{.id = 10, .windowClass = "dropdown", .focused = true}}});
+    ToolSession session(
+        {.wm = wm, .before = {.windows = {{.id = 10, .tiled = true, .focused = true, .windowClass = "dropdown"}}}});
     session.start({"-c", "dropdown", "-m", "x\"", "--", session.program()});
     if (wm == WM::Sway) {
       EXPECT_EQ(session.finish(), 2);

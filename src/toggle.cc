@@ -14,6 +14,10 @@
 
 Decision decidePress(Known& known, const Settings& settings, const WindowManager& wm) {
   if (settings.intent == Intent::HideAll) return hideAll(known);
+  // A mark that the window manager cannot name exactly would make every
+  // press another launch, and a command that holds it could say more than
+  // the mark: refused before anything is sent or started.
+  if (auto named = wm.canName(settings.markName); !named) return Plan{.stop = named.error().text};
   if (const ipc::I3Node* window = known.root->FindMarked(settings.markName)) {
     if (settings.intent == Intent::Hide) return hideShown(*window, settings);
     return decideShow(known, *window, settings, wm);
@@ -38,13 +42,6 @@ void toggleSwoop(con target, const Settings& settings) {
   auto tree = ipc::GetTree(*target.socket);
   if (!tree) fatalStop(tree.error().text);
   const WindowManager& wm = windowManagerOf(**tree);
-  // A mark that the window manager cannot name exactly would make every
-  // press another launch, and a command that holds it could say more than
-  // the mark: refused before anything is sent or started.
-  if (settings.intent != Intent::HideAll) {
-    if (auto named = wm.canName(settings.markName); !named) fatalStop(named.error().text);
-  }
-
   Press press{target, settings, wm, turns, *markTurn};
   Known known{.root = tree->get()};
   const Plan plan = decided(press, known, [&](Known& k) { return decidePress(k, settings, wm); });

@@ -15,5 +15,6 @@
 void toggleSwoop(con target, const Settings& settings);
 
 // What a press does, by the tree `known` holds: the show of show.h, a hide
-// of hide.h, the take of an open window, a launch, or nothing at all.
+// of hide.h, the take of an open window, a launch, or nothing at all; or a
+// stop, for a mark that the window manager cannot name.
 Decision decidePress(Known& known, const Settings& settings, const WindowManager& wm);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/within.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ using namespace std::chrono_literals;
 class Folders {
  public:
   Folders() {
-    char templ[] = "/tmp/i3swoop-turns-XXXXXX";
-    if (!::mkdtemp(templ)) throw std::runtime_error("mkdtemp");
-    root_ = templ;
+    root_ = testing_i3::makeScratchFolder("i3swoop-turns");
     fs::create_directory(runtime());
     fs::create_directory(sockets());
     ::chmod(runtime().c_str(), 0700);

@@ -20,7 +20,8 @@
 #include "ipc/tree.h"
 #include "testing/fake_i3.h"
 #include "testing/scoped_env.h"
-#include "testing/trees.h"
+#include "testing/scratch_folder.h"
+#include "testing/desktop.h"
 #include "testing/within.h"
 #include "turns.h"
 
@@ -31,12 +32,34 @@ using testing_i3::nameOf;
 using testing_i3::versionJson;
 using testing_i3::WM;
 
-std::unique_ptr<ipc::I3Node> desktop(WM wm, const FocusDesktop& d) {
-  std::string json = focusDesktopJson(wm, d);
-  auto root = std::make_unique<ipc::I3Node>();
-  EXPECT_TRUE(ipc::decodeNode(json, *root).has_value()) << json;
-  ipc::parseTree(*root);
-  return root;
+// A desktop for the watcher's look at the focus: workspace "1" with a tiled
+// window (container 10, X window 110) and a floating dialog (30, X 130),
+// and the drop-down marked "i3swoop" (21, X 121) on workspace `dropOn`, with
+// a split of its own holding container 22 (X 122). The focus is on the
+// container `focused`, or on the empty workspace "3" (`focused` 3), or
+// nowhere (0). The dialog is transient for `dialogOwner`. On sway every
+// window carries its client's pid: the drop-down and the tiled window are
+// process 5's, the dialog a floating window of process `dialogPid` speaking
+// `dialogShell`.
+struct FocusDesktop {
+  int64_t focused;
+  std::string dropOn;
+  int64_t dialogOwner = 0;
+  int64_t dialogPid = 6;
+  std::string dialogShell = "xdg_shell";
+};
+
+testing_i3::Desktop focusDesktop(WM wm, const FocusDesktop& d) {
+  testing_i3::Desktop desktop{.focus = d.focused == 3 ? "3" : "", .wm = wm};
+  desktop.windows = {{.id = 10, .frame = {0, 0, 1280, 800}, .tiled = true, .pid = 5},
+                     {.id = 30, .scratchpadState = "none", .transientFor = d.dialogOwner, .pid = d.dialogPid,
+                      .shell = d.dialogShell}};
+  if (!d.dropOn.empty()) {
+    desktop.windows.push_back({.id = 21, .marks = {"i3swoop"}, .workspace = d.dropOn, .pid = 5});
+    desktop.windows.push_back({.id = 22, .workspace = d.dropOn, .pid = 5, .in = 21});
+  }
+  for (auto& w : desktop.windows) w.focused = w.id == d.focused;
+  return desktop;
 }
 
 // A window belongs to the drop-down when it is inside its container, or a
@@ -55,25 +78,25 @@ TEST(Watcher, ALookAtTheTreeSaysWhetherTheFocusHasLeftTheDropDown) {
       {"hidden in the scratchpad", both, {.focused = 10, .dropOn = "__i3_scratch"}, Sight::Hidden},
       {"the drop-down has the focus", both, {.focused = 21, .dropOn = "1"}, Sight::Focused},
       {"a window inside its container has the focus", i3, {.focused = 22, .dropOn = "1"}, Sight::Focused},
-      {"its dialog has the focus", i3, {.focused = 30, .dropOn = "1", .dialogOwner = 200}, Sight::Focused},
-      {"a dialog of a window inside it has the focus", i3, {.focused = 30, .dropOn = "1", .dialogOwner = 201},
+      {"its dialog has the focus", i3, {.focused = 30, .dropOn = "1", .dialogOwner = 121}, Sight::Focused},
+      {"a dialog of a window inside it has the focus", i3, {.focused = 30, .dropOn = "1", .dialogOwner = 122},
        Sight::Focused},
       {"its process's floating window has the focus", sway, {.focused = 30, .dropOn = "1", .dialogPid = 5},
        Sight::Focused},
       {"nothing has the focus", both, {.focused = 0, .dropOn = "1"}, Sight::Focused},
       // On sway the tiled window is the drop-down's process's too.
       {"another window has the focus", both, {.focused = 10, .dropOn = "1"}, Sight::Away},
-      {"another window's dialog has the focus", i3, {.focused = 30, .dropOn = "1", .dialogOwner = 100}, Sight::Away},
+      {"another window's dialog has the focus", i3, {.focused = 30, .dropOn = "1", .dialogOwner = 110}, Sight::Away},
       {"another process's floating window has the focus", sway, {.focused = 30, .dropOn = "1"}, Sight::Away},
       // An X window through Xwayland names its owner as on i3.
       {"its process's X window has the focus", sway,
        {.focused = 30, .dropOn = "1", .dialogPid = 5, .dialogShell = "xwayland"}, Sight::Away},
-      {"an empty workspace has the focus", both, {.focused = 5, .dropOn = "1"}, Sight::Away},
+      {"an empty workspace has the focus", both, {.focused = 3, .dropOn = "1"}, Sight::Away},
   };
   for (const auto& c : cases) {
     for (WM wm : c.on) {
       SCOPED_TRACE(std::string(c.what) + " on " + nameOf(wm));
-      auto root = desktop(wm, c.desktop);
+      auto root = focusDesktop(wm, c.desktop).tree();
       Look seen = look(*root, "i3swoop", wm == WM::I3 ? kI3 : kSway);
       EXPECT_EQ(seen.sight, c.want);
       if (c.want != Sight::Gone) {
@@ -137,7 +160,7 @@ struct FakeWatch {
 // The focus may leave between the press and the subscription: the watcher's
 // first look, with no event at all, finds it gone and hides the window.
 TEST(Watcher, HidesAtOnceWhenTheFocusLeftBeforeItSubscribed) {
-  FakeWatch w([] { return focusDesktopJson(WM::I3, {.focused = 10, .dropOn = "1"}); });
+  FakeWatch w([] { return focusDesktop(WM::I3, {.focused = 10, .dropOn = "1"}).treeJson(); });
   ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 10s));
   EXPECT_EQ(w.commands(), std::vector<std::string>{"[con_id=21] move scratchpad"});
   auto requests = w.fake.requests();
@@ -148,7 +171,7 @@ TEST(Watcher, HidesAtOnceWhenTheFocusLeftBeforeItSubscribed) {
 // A workspace focus event may name the workspace already focused; the
 // watcher goes by where the focus is, and an "exit" ends it at once.
 TEST(Watcher, GoesByTheFocusNotByTheEventAndEndsWhenI3Exits) {
-  FakeWatch w([] { return focusDesktopJson(WM::I3, {.focused = 21, .dropOn = "1"}); });
+  FakeWatch w([] { return focusDesktop(WM::I3, {.focused = 21, .dropOn = "1"}).treeJson(); });
   ASSERT_TRUE(w.fake.waitForRequests(2, 10s));  // the subscription, the first look
   w.event(ipc::I3WorkspaceEvent, R"({"change":"focus","current":{"id":3,"name":"1"},"old":{"id":3,"name":"1"}})");
   w.event(ipc::I3WindowEvent, R"({"change":"focus","container":{"id":21}})");
@@ -167,7 +190,7 @@ TEST(Watcher, WhenTheConnectionsEndComesBackOnlyAfterI3sRestart) {
   for (WM wm : {WM::I3, WM::Sway}) {
     SCOPED_TRACE(nameOf(wm));
     std::atomic<int> focused{21};
-    FakeWatch w([&] { return focusDesktopJson(wm, {.focused = focused, .dropOn = "1"}); }, wm);
+    FakeWatch w([&] { return focusDesktop(wm, {.focused = focused, .dropOn = "1"}).treeJson(); }, wm);
     ASSERT_TRUE(w.fake.waitForRequests(2, 10s));  // the subscription, the first look
     // A look after an event: the watcher has had its first look's answer,
     // the tree that says whose it is.
@@ -194,7 +217,7 @@ TEST(Watcher, WhenTheConnectionsEndComesBackOnlyAfterI3sRestart) {
 // left.
 TEST(Watcher, ComesBackToAnI3ThatTakesSecondsToReturnFromARestart) {
   std::atomic<int> focused{21};
-  FakeWatch w([&] { return focusDesktopJson(WM::I3, {.focused = focused, .dropOn = "1"}); });
+  FakeWatch w([&] { return focusDesktop(WM::I3, {.focused = focused, .dropOn = "1"}).treeJson(); });
   ASSERT_TRUE(w.fake.waitForRequests(2, 10s));  // the subscription, the first look
   const std::string path = w.fake.socketPath(), away = path + ".away";
   ASSERT_EQ(std::rename(path.c_str(), away.c_str()), 0);  // nobody answers there meanwhile
@@ -215,12 +238,12 @@ TEST(Watcher, ComesBackToAnI3ThatTakesSecondsToReturnFromARestart) {
 // holding the watch): the new watcher waits for it to let go and watches,
 // rather than leave the window to a watcher that is gone.
 TEST(Watcher, ANewWatcherTakesOverFromTheOneThatIsEnding) {
-  char folder[] = "/tmp/i3swoop-watch-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const testing_i3::ScratchFolder runtime("i3swoop-watch");
+  const char* folder = runtime.path().c_str();
   {
     std::atomic<int> focused{21};
     std::optional<Turn> endingAct, ending;
-    FakeWatch w([&] { return focusDesktopJson(WM::I3, {.focused = focused, .dropOn = "1"}); }, WM::I3, folder,
+    FakeWatch w([&] { return focusDesktop(WM::I3, {.focused = focused, .dropOn = "1"}).treeJson(); }, WM::I3, folder,
                 [&](FakeWatch& self) {
                   Turns turns(self.fake.socketPath(), folder);
                   endingAct = turns.forAct("i3swoop");
@@ -237,7 +260,6 @@ TEST(Watcher, ANewWatcherTakesOverFromTheOneThatIsEnding) {
     ASSERT_TRUE(testing_i3::eventually([&] { return w.ended.load(); }, 10s));
     EXPECT_EQ(w.commands(), std::vector<std::string>{"[con_id=21] move scratchpad"});
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "testing/tool_run.h"
+#include "testing/scratch_folder.h"
 
 namespace testing_i3 {
 
@@ -41,9 +42,7 @@ void expectPanic(const Outcome& got, const std::string& message) {
 }
 
 void CommandLine::SetUp() {
-  char pattern[] = "/tmp/i3swoop-cli-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dir = pattern;
+  dir = makeScratchFolder("i3swoop-cli");
   std::ofstream(dir + "/i3") << "#!/bin/sh\necho run >> '" << dir << "/ran'\nexit 1\n";
   chmod((dir + "/i3").c_str(), 0755);
 }

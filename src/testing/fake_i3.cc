@@ -20,6 +20,7 @@
 
 #include "ipc/socket.h"
 #include "testing/within.h"
+#include "testing/scratch_folder.h"
 
 namespace testing_i3 {
 
@@ -120,9 +121,7 @@ struct FakeI3::Connection {
 };
 
 FakeI3::FakeI3(Serving serving) : serving_(serving), handler_(cannedReply) {
-  char templ[] = "/tmp/fake-i3-XXXXXX";
-  if (!::mkdtemp(templ)) die("mkdtemp");
-  dir_ = templ;
+  dir_ = makeScratchFolder("fake-i3");
   binDir_ = dir_ + "/bin";
   socketPath_ = dir_ + "/ipc.sock";
   journalPath_ = dir_ + "/requests";

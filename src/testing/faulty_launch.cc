@@ -8,9 +8,11 @@
 namespace testing_i3 {
 
 Scene calmI3(bool windowExists, Fault fault) {
-  const TestWindow placed{.id = kNewId, .marks = {"i3swoop"}, .height = 213, .floating = true, .width = 1280};
-  Scene scene{.after = {placed}, .fault = std::move(fault)};
-  if (windowExists) scene.before = {placed};
+  Win placed{.id = kNewId, .marks = {"i3swoop"}, .frame = {0, 0, 1280, 213}};
+  Scene scene{.fault = std::move(fault)};
+  if (windowExists) scene.before = {.windows = {placed}};
+  placed.workspace = "__i3_scratch";
+  scene.after = {.windows = {placed}};
   return scene;
 }
 

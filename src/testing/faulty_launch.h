@@ -18,7 +18,8 @@ using Fault = decltype(Scene::fault);
 // A calm i3, or one with a fault: its first tree holds the marked window
 // only when `windowExists`, its later trees show the new window marked,
 // docked and taller than asked, so that a launch ends with a shrink, and
-// then watches a window that stands docked.
+// hidden by its user at once, so that the watch after it ends at its first
+// look.
 Scene calmI3(bool windowExists = false, Fault fault = {});
 
 // Starts the tool, with at most `addressSpace` bytes of virtual memory, to

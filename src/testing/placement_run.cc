@@ -5,7 +5,7 @@
 
 #include "mark.h"
 #include "press.h"
-#include "testing/trees.h"
+#include "testing/desktop.h"
 #include "window_manager.h"
 
 namespace testing_i3 {
@@ -16,8 +16,9 @@ namespace {
 // in the scratchpad, its frame `height` pixels tall, `titleBar` of them
 // sway's title bar.
 std::string treeWith(const std::optional<std::string>& mark, int64_t height, WM wm, int64_t titleBar) {
-  if (!mark) return treeJson({}, wm);
-  return treeJson({{.id = 6, .marks = {*mark}, .height = height, .floating = true, .titleBar = titleBar}}, wm);
+  if (!mark) return Desktop{.wm = wm}.treeJson();
+  return Desktop{.windows = {{.id = 6, .marks = {*mark}, .frame = {0, 30, 800, height}, .titleBar = titleBar}}, .wm = wm}
+      .treeJson();
 }
 
 const WindowManager& windowManager(WM wm) { return wm == WM::I3 ? kI3 : kSway; }

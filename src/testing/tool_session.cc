@@ -12,6 +12,7 @@
 #include "ipc/socket.h"
 #include "testing/log_lines.h"
 #include "testing/within.h"
+#include "testing/scratch_folder.h"
 
 namespace testing_i3 {
 
@@ -32,9 +33,7 @@ std::string statAfterName(const std::string& path) {
 }  // namespace
 
 ToolSession::ToolSession(Scene scene) {
-  char templ[] = "/tmp/i3swoop-session-XXXXXX";
-  if (!::mkdtemp(templ)) throw std::runtime_error("mkdtemp");
-  dir_ = templ;
+  dir_ = makeScratchFolder("i3swoop-session");
   writeProgram(program());
   fake.onRequest([this, scene](const Request& r) -> std::optional<std::string> {
     int index;
@@ -58,22 +57,25 @@ std::optional<std::string> ToolSession::answer(const Scene& scene, const Request
   if (r.type == ipc::I3GetTree) {
     std::unique_lock lock(mu_);
     bool first = trees_++ == 0;
-    bool stray = !first && !scene.strayJson.empty() && !redocked_;
+    bool stray = !first && scene.stray && !redocked_;
     lock.unlock();
-    if (first && !scene.beforeJson.empty()) return ipc::encodeFrame(r.type, scene.beforeJson);
-    if (stray) return ipc::encodeFrame(r.type, scene.strayJson);
-    return ipc::encodeFrame(r.type, treeJson(first ? scene.before : scene.after, scene.wm));
+    Desktop desktop = first ? scene.before : stray ? *scene.stray : scene.after;
+    desktop.wm = scene.wm;
+    return ipc::encodeFrame(r.type, desktop.treeJson());
   }
   if (isCommand && r.payload.starts_with("[con_id=") && r.payload.find(" resize set ") != std::string::npos) {
     std::lock_guard lock(mu_);
     redocked_ = true;
   }
-  if (r.type == ipc::I3GetWorkspaces && !scene.workspacesAnswered) return std::nullopt;
+  if (r.type == ipc::I3GetWorkspaces) {
+    if (!scene.workspacesAnswered) return std::nullopt;
+    return ipc::encodeFrame(r.type, scene.before.workspacesJson());
+  }
   if (r.type == ipc::I3Subscribe && r.payload == R"(["output"])" && (scene.wm == WM::Sway || scene.outputRefused)) {
     return ipc::encodeFrame(r.type, R"({"success":false})");
   }
   if (r.type == ipc::I3GetVersion) return ipc::encodeFrame(r.type, versionJson(scene.wm));
-  if (r.type == ipc::I3GetOutputs) return ipc::encodeFrame(r.type, scene.outputs);
+  if (r.type == ipc::I3GetOutputs) return ipc::encodeFrame(r.type, scene.before.outputsJson());
   if (!isCommand) return FakeI3::cannedReply(r);
   if (r.payload.starts_with("[con_id=")) return ipc::encodeFrame(r.type, scene.markReply);
   if (r.payload.find("resize") == std::string::npos) {

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/desktop.h"
 #include "testing/fake_i3.h"
 #include "testing/tool_run.h"
-#include "testing/trees.h"
 #include "testing/window_event.h"
 #include "testing/wm.h"
 
@@ -37,22 +37,24 @@ inline constexpr int64_t kNewId = kXtermContainerId;  // the launched window's c
 inline constexpr const char* kOk = R"([{"success":true}])";
 
 // What the fake i3 answers. A calm i3 as `wm` is: sway refuses the
-// subscription to output events and names its variant when asked.
+// subscription to output events and names its variant when asked. Its
+// desktops are as `wm` describes them, whatever their own say; the lists of
+// workspaces and outputs are those of `before`.
 struct Scene {
   WM wm = WM::I3;
-  std::vector<TestWindow> before{};  // the tree of the tool's first request
-  std::string beforeJson{};          // that tree as JSON instead, when set
-  // Later trees: the new window, marked and docked, as tall as asked.
-  std::vector<TestWindow> after = {{.id = kNewId, .marks = {"i3swoop"}, .height = 200, .floating = true, .width = 1280}};
-  // Later trees instead, as JSON, when set: until the tool docks the window
-  // again by its con_id; `after` from then on.
-  std::string strayJson{};
+  Desktop before{};  // the tree of the tool's first request
+  // Later trees: the new window, marked and docked as tall as asked, and
+  // hidden by its user at once, so that the watch that keeps it docked ends
+  // at its first look.
+  Desktop after = {.windows = {{.id = kNewId, .marks = {"i3swoop"}, .workspace = "__i3_scratch"}}};
+  // Later trees instead, when set: until the tool docks the window again by
+  // its con_id; `after` from then on.
+  std::optional<Desktop> stray{};
   std::string showReply = kOk;
   std::string markReply = kOk;
   bool workspacesAnswered = true;  // false: the placement hangs on its first request
   bool outputRefused = false;      // an i3 that refuses it as sway does
   std::chrono::milliseconds showDelay{0};  // how long the answer to the show takes
-  std::string outputs = "[]";              // what GET_OUTPUTS answers
   // Answers request number `index` (counted over all connections) in place
   // of the calm answer `calm`; an empty optional never answers.
   std::function<std::optional<std::string>(const Request&, int index, std::optional<std::string> calm)> fault{};

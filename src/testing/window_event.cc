@@ -1,6 +1,6 @@
 #include "testing/window_event.h"
 
-#include "testing/trees.h"
+#include "testing/json_text.h"
 
 namespace testing_i3 {
 

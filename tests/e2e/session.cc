@@ -1,4 +1,5 @@
 #include "session.h"
+#include "testing/scratch_folder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -199,9 +200,7 @@ Session::Session(Screen screen, bool withI3) : wm_(screen.wm), binary_(I3SWOOP_B
 Session::~Session() { down(); }
 
 void Session::up(const Screen& screen, bool withI3) {
-  char tmpl[] = "/tmp/i3swoop-e2e-XXXXXX";
-  if (!::mkdtemp(tmpl)) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-  dir_ = tmpl;
+  dir_ = testing_i3::makeScratchFolder("i3swoop-e2e");
   track(dir_, true);
   if (::mkdir((dir_ + "/runtime").c_str(), 0700) != 0) throw std::runtime_error("mkdir runtime");
   if (wm_ == WM::Sway) {
