@@ -30,7 +30,8 @@ struct WindowManager {
   // Whether a size given to a tiled window resizes the tile (and is
   // accepted); else it is refused until the window floats.
   bool resizesTiles;
-  // Whether `window` is one that "scratchpad show" shows and hides.
+  // Whether `window` is a scratchpad window, one that the scratchpad's show
+  // brings up and puts away.
   bool (*isScratchpadWindow)(const ipc::I3Node& window);
   // Whether the focused `window` counts as a dialog of the drop-down `drop`
   // though it names no owner.
