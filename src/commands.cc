@@ -9,11 +9,14 @@ std::string criterion(const Target& window, const WindowManager& wm) {
   return "[con_id=" + std::to_string(window.id) + "]";
 }
 
+std::string moveTo(const ipc::Rect& to) {
+  return "move absolute position " + std::to_string(to.X) + "px " + std::to_string(to.Y) + "px";
+}
+
 // "resize set W px H px" and "move absolute position Xpx Ypx", joined by `separator`.
 std::string resizeAndMove(const ipc::Rect& to, std::string_view separator) {
   return "resize set " + std::to_string(to.Width) + " px " + std::to_string(to.Height) + " px" +
-         std::string(separator) + "move absolute position " + std::to_string(to.X) + "px " + std::to_string(to.Y) +
-         "px";
+         std::string(separator) + moveTo(to);
 }
 
 // The first placement. On i3 it is one list after the criterion, across
@@ -49,9 +52,11 @@ std::string actText(const Act& act, const WindowManager& wm) {
     // -x hides by the mark, after a comma; the other hides go by the container.
     case Verb::Hide: return selects + (act.window.markName.empty() ? " " : ", ") + "move scratchpad";
     case Verb::Dock: return selects + " " + resizeAndMove(act.to.value_or(ipc::Rect{}), ", ");
+    case Verb::Move: return selects + " " + moveTo(act.to.value_or(ipc::Rect{}));
     case Verb::Mark: return selects + ", mark " + wm.quote(act.mark);
     case Verb::Place: return placement(selects, act.to.value_or(ipc::Rect{}), wm);
     case Verb::Shrink: return selects + " resize shrink height";
+    case Verb::Narrow: return selects + " resize shrink width";
   }
   return selects;
 }

@@ -38,7 +38,7 @@ Decision placementDecision(const Known& known, const Settings& settings, const W
   }
   Act place{.verb = Verb::Place, .window = Target::byMark(settings.markName), .to = *dock};
   plan.messages.push_back({.acts = {place}, .refusal = Refusal::Retried});
-  plan.dock = Dock{workspace.Name, *dock};
+  plan.dock = Dock{workspace.Name, *dock, settings.pos};
   return plan;
 }
 
@@ -50,11 +50,24 @@ Plan afterPlacement(ipc::I3Node& root, const Dock& dock, const Settings& setting
 }
 
 Dock position(Press& press) {
+  press.desktopAct = press.turns.forDesktop();
   Known known;
   const Plan plan = decided(press, known, [&](Known& k) { return placementDecision(k, press.settings, press.wm); });
   carryOut(press, plan);
   auto tree = ipc::GetTree(*press.target.socket);
   if (!tree) fatalStop(tree.error().text);
-  carryOut(press, afterPlacement(**tree, *plan.dock, press.settings));
+  const Plan after = afterPlacement(**tree, *plan.dock, press.settings);
+  carryOut(press, after);
+  const ipc::I3Node* window = (*tree)->FindMarked(press.settings.markName);
+  if (window != nullptr && press.wm.sizesAtOnce) {
+    const int64_t id = window->ID;
+    if (after.messages.empty()) {
+      settle(press, id, *plan.dock, std::move(*tree));
+    } else {
+      press.lastToDock = after.messages.front().acts.front();
+      settle(press, id, *plan.dock);
+    }
+  }
+  press.desktopAct.end();
   return *plan.dock;
 }

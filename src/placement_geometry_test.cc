@@ -57,7 +57,7 @@ TEST(Placement, GeometryFollowsTheEdgeAndTruncatesTowardZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PlacementRun run({.workspaces = c.workspaces, .windowHeight = 0});
+    PlacementRun run({.workspaces = c.workspaces});
     run.position("", c.pos, c.ratio);
     ASSERT_FALSE(run.commands().empty());
     EXPECT_EQ(run.commands()[0], placement("[con_mark=\"^i3swoop$\"]", c.geometry));
@@ -92,7 +92,7 @@ TEST(Placement, WidthCentresTheWindowAlongItsEdge) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PlacementRun run({.workspaces = c.workspaces, .windowHeight = 0});
+    PlacementRun run({.workspaces = c.workspaces});
     run.position("", c.pos, 0.25, c.width);
     ASSERT_FALSE(run.commands().empty());
     EXPECT_EQ(run.commands()[0], placement("[con_mark=\"^i3swoop$\"]", c.geometry));
@@ -176,7 +176,7 @@ TEST(Placement, WithAnOutputDocksAtTheWorkspaceItShows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PlacementRun run({.workspaces = workspaces, .windowHeight = 0, .outputs = outputs(c.hdmiPrimary)});
+    PlacementRun run({.workspaces = workspaces, .outputs = outputs(c.hdmiPrimary)});
     Settings settings = PlacementRun::settingsOf("", TOP, 0.25);
     settings.output = c.output;
     ::testing::internal::CaptureStderr();

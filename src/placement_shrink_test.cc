@@ -1,5 +1,7 @@
 // The shrink after a placement: sent once, and only when the window came
-// out taller than asked, as i3 or sway measures its frame.
+// out taller than asked, as i3 or sway measures its frame. (This fake's
+// window takes no shrink: a second look finds it as tall, and the shrink is
+// not sent again.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,8 +54,12 @@ TEST(Placement, ShrinksOnceOnlyWhenTheWindowCameOutTaller) {
     SCOPED_TRACE(std::string(c.name) + " on " + nameOf(c.wm));
     PlacementRun run({.windowMark = c.windowMark, .windowHeight = c.windowHeight, .wm = c.wm, .titleBar = c.titleBar});
     run.position("", c.pos, 0.25, c.width, c.wm);
+    // After a shrink i3, which gives the size at once, is asked for the tree
+    // again, for where the window now stands; on sway the watch after the
+    // launch looks.
     std::vector<int32_t> expected = {ipc::I3GetWorkspaces, ipc::I3Command, ipc::I3GetTree};
     if (c.shrinks) expected.push_back(ipc::I3Command);
+    if (c.shrinks && c.wm == WM::I3) expected.push_back(ipc::I3GetTree);
     EXPECT_EQ(run.types(), expected);
     if (c.shrinks) {
       EXPECT_EQ(run.commands().back(), "[con_mark=\"^i3swoop$\"] resize shrink height");

@@ -89,7 +89,8 @@ TEST(Placement, ResendsEachCommandUntilAcceptedCountingAfresh) {
     run.position("", TOP, 0.25);
     EXPECT_EQ(run.placementSends(), c.placementSends);
     EXPECT_EQ(run.shrinkSends(), c.shrinkSends);
-    EXPECT_EQ(run.types().back() == ipc::I3GetTree, c.shrinkSends == 0);
+    // After a shrink the tree is read again, for where the window now stands.
+    EXPECT_EQ(run.types().back(), ipc::I3GetTree);
   }
 }
 

@@ -38,9 +38,11 @@ enum class Verb {
   Focus,   // the focus where it stands
   Hide,    // into the scratchpad
   Dock,    // sized and moved to `to`, nothing else
+  Move,    // moved to `to`'s corner, its size left as it is
   Mark,    // given the mark `mark`
   Place,   // a new drop-down's first placement: floated, docked at `to`, into the scratchpad and shown
   Shrink,  // one step off its height
+  Narrow,  // one step off its width
 };
 
 // One act on one window. `from` is where the window stands as the act
@@ -70,10 +72,11 @@ struct Message {
 };
 
 // Where a placement or a show docks the drop-down: on which workspace, at
-// which rect.
+// which rect, on which edge of it.
 struct Dock {
   std::string workspace;
   ipc::Rect rect;
+  int64_t edge = 0;  // the position code
 };
 
 struct Plan {
@@ -82,6 +85,7 @@ struct Plan {
   std::vector<Message> messages{};
   bool watcher = false;                 // -a: the shown drop-down is left to a watcher
   std::optional<Dock> dock{};           // where the plan docks the drop-down
+  std::optional<int64_t> settles{};     // then this window, just given its size, is brought flush with `dock`
   std::optional<int64_t> keepDocked{};  // then this window is kept at `dock` for a while
   std::optional<int64_t> adopts{};      // then this open window becomes the drop-down (-c)
   bool launches = false;                // then the program is started and its window taken

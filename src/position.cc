@@ -104,10 +104,25 @@ std::optional<std::string> gapNote(const ipc::Rect& area, const Settings& settin
          std::to_string(alongExtent(area, settings.pos)) + " px edge; docking without it";
 }
 
-bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds) {
-  constexpr int64_t kCellSlack = 32;
-  if (rect.X != dock.X || rect.Y != dock.Y) return false;
-  if (bounds) return rect.Width <= bounds->Width && rect.Height <= bounds->Height;
-  return std::abs(rect.Width - dock.Width) < kCellSlack && std::abs(rect.Height - dock.Height) < kCellSlack;
+ipc::Rect flushAt(const ipc::Rect& dock, int64_t pos, int64_t width, int64_t height) {
+  ipc::Rect at{dock.X, dock.Y, width, height};
+  if (pos == TOP || pos == BOTTOM) at.X = centred(dock.X, dock.Width, width);
+  if (pos == LEFT || pos == RIGHT) at.Y = centred(dock.Y, dock.Height, height);
+  if (pos == BOTTOM) at.Y = farEdge(dock.Y, dock.Height, height);
+  if (pos == RIGHT) at.X = farEdge(dock.X, dock.Width, width);
+  return at;
+}
+
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, int64_t pos, std::optional<ipc::Rect> bounds) {
+  auto near = [](int64_t size, int64_t docked) { return std::abs(size - docked) < kCellSlack; };
+  if (near(rect.Width, dock.Width) && near(rect.Height, dock.Height)) {
+    const ipc::Rect flush = flushAt(dock, pos, rect.Width, rect.Height);
+    return rect.X == flush.X && rect.Y == flush.Y && rect.Width <= dock.Width && rect.Height <= dock.Height;
+  }
+  // A size of the program's own, or the user's: the corner that the window
+  // kept from its dock, as far as the rounding to cells can have put it in.
+  auto kept = [](int64_t at, int64_t docked) { return at >= docked && at - docked < kCellSlack; };
+  return bounds && kept(rect.X, dock.X) && kept(rect.Y, dock.Y) && rect.Width <= bounds->Width &&
+         rect.Height <= bounds->Height;
 }
 

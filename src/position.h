@@ -38,9 +38,23 @@ bool gapFits(const ipc::Rect& area, const Settings& settings);
 // `area`; none where it fits.
 std::optional<std::string> gapNote(const ipc::Rect& area, const Settings& settings);
 
-// Whether a window's frame `rect` stands at `dock`: at its corner, and of its
-// size but for what a program's rounding to whole character cells takes off
-// or adds (a few pixels, and a program that picks its own size is off by far
-// more). With `bounds` the size counts only as far as it must stay within
-// them.
-bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, std::optional<ipc::Rect> bounds = std::nullopt);
+// Where a window `width` by `height` stands docked at `dock` on the edge
+// `pos`: its outer side on the dock's outer edge (the screen's edge, or the
+// gap in from it), and along the edge centred within the dock's length. A
+// program that rounds the size it is given to whole character cells comes
+// out a few pixels smaller (or, rounded to the nearest cell, larger) than
+// its dock: what the user sees is its outer side.
+ipc::Rect flushAt(const ipc::Rect& dock, int64_t pos, int64_t width, int64_t height);
+
+// How far a window's size may fall short of its dock's for the rounding to
+// cells; a program that picks its own size is off by far more.
+inline constexpr int64_t kCellSlack = 32;
+
+// Whether a window's frame `rect` stands at `dock` on `pos`: of the dock's
+// size but for what the rounding to cells takes off (never larger), where a
+// window of its size stands flush. With `bounds`, a window of a size of its
+// program's own or its user's (off by far more) also stands there, as long
+// as it stays within them, with the corner it kept from the dock: the
+// dock's own, or as far in from it as a flush window's can be.
+bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, int64_t pos,
+                  std::optional<ipc::Rect> bounds = std::nullopt);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "con.h"
@@ -21,6 +22,8 @@ struct Press {
   const WindowManager& wm;
   const Turns& turns;
   Turn& markTurn;                  // the run's own mark's turn
+  Turn desktopAct{};               // while it reads and acts (turns.h)
+  std::optional<Act> lastToDock{};  // the last act sent to bring the window flush with its dock
   std::vector<Turn> othersTurns{};  // of the drop-downs it hides (-X, -e): held until the run ends
 };
 

@@ -71,6 +71,19 @@ void send(Press& press, const Message& message, const std::function<void()>& mea
   }
 }
 
+enum class Looked { Over, Docked, Acted };
+
+// One look at `root` for the window `id`, and the act it asks for.
+Looked lookOnce(Press& press, ipc::I3Node& root, int64_t id, const Dock& dock) {
+  std::optional<Act>& last = press.lastToDock;
+  auto plan = lookAtDock(root, id, dock, last ? &*last : nullptr);
+  if (!plan) return Looked::Over;
+  if (plan->messages.empty()) return Looked::Docked;
+  carryOut(press, *plan);
+  last = plan->messages.front().acts.front();
+  return Looked::Acted;
+}
+
 // GTK programs (gvim, xfce4-terminal) set their own size a few milliseconds
 // to a second after the placement, and i3 grants a floating window that
 // without any window event; some answer a new size with an old one, late.
@@ -84,13 +97,25 @@ void keepDocked(Press& press, int64_t id, const Dock& dock) {
     std::this_thread::sleep_for(kLookAgain);
     auto tree = ipc::GetTree(*press.target.socket);
     if (!tree) return;  // i3 has gone: there is nothing left to dock
-    auto plan = lookAtDock(**tree, id, dock);
-    if (!plan) return;
-    carryOut(press, *plan);
+    if (lookOnce(press, **tree, id, dock) == Looked::Over) return;
   }
 }
 
 }  // namespace
+
+void settle(Press& press, int64_t id, const Dock& dock, std::unique_ptr<ipc::I3Node> tree) {
+  // A step off, a move: each shows in the next tree at once. Three looks
+  // bring any window there that will come.
+  for (int look = 0; look < 3; ++look) {
+    if (!tree) {
+      auto again = ipc::GetTree(*press.target.socket);
+      if (!again) return;
+      tree = std::move(*again);
+    }
+    if (lookOnce(press, *tree, id, dock) != Looked::Acted || press.lastToDock->verb == Verb::Move) return;
+    tree.reset();
+  }
+}
 
 Plan decided(Press& press, Known& known, const Decide& decide) {
   return settle(known, decide, [&press](const Need& need, Known& into) {
@@ -117,10 +142,13 @@ void carryOut(Press& press, const Plan& plan) {
   for (size_t i = 0; i < plan.messages.size(); ++i) {
     send(press, plan.messages[i], meanwhile && i + 1 == plan.messages.size() ? watch : nullptr);
   }
+  if (plan.settles && plan.dock && press.wm.sizesAtOnce) settle(press, *plan.settles, *plan.dock);
   if (plan.watcher && !meanwhile) watch();
-  // From here on a press toggles at once: this run only keeps the window
-  // docked while its program may still size it.
+  // From here on a press toggles at once, and another drop-down's acts, and
+  // this run only keeps the window docked while its program may still size
+  // it.
   if (plan.keepDocked && plan.dock) {
+    press.desktopAct.end();
     press.markTurn.end();
     keepDocked(press, *plan.keepDocked, *plan.dock);
   }

@@ -4,6 +4,10 @@
 // keeps a window docked for a while where the plan says so.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "ipc/tree.h"
 #include "plan.h"
 #include "press.h"
 
@@ -13,3 +17,8 @@ Plan decided(Press& press, Known& known, const Decide& decide);
 // The plan's notes on the log, its stop, its messages in order, then what
 // follows them.
 void carryOut(Press& press, const Plan& plan);
+
+// Brings the window `id`, just given its size, flush with `dock`: looks at
+// `tree` (the tree read after its command, or a fresh one) and at once again
+// after each act but a move.
+void settle(Press& press, int64_t id, const Dock& dock, std::unique_ptr<ipc::I3Node> tree = nullptr);

@@ -70,7 +70,7 @@ Decision showing(Known& known, const ipc::I3Node& window, const Showing& showing
   if (here != nullptr && wm.isScratchpadWindow(window)) {
     if (auto note = gapNote(here->Rect, settings)) plan.notes.push_back(*note);
     act.to = dockRect(here->Rect, settings);
-    act.redock = act.to && (showing.docks || !wm.standsAt(window.Frame(), *act.to, here->Rect));
+    act.redock = act.to && (showing.docks || !wm.standsAt(window.Frame(), *act.to, settings.pos, here->Rect));
   }
   Message message{.acts = {act}};
   if (here != nullptr && settings.hideOthers) {
@@ -79,12 +79,12 @@ Decision showing(Known& known, const ipc::I3Node& window, const Showing& showing
     for (const Act& hide : std::get<std::vector<Act>>(hides)) message.acts.push_back(hide);
   }
   plan.messages.push_back(std::move(message));
+  if (act.to) plan.dock = Dock{here->Name, *act.to, settings.pos};
+  // A window docked again takes the size its program rounds the dock to.
+  if (act.redock) plan.settles = window.ID;
   // The window a press shows is watched as a launch's is, where the window
   // manager's programs may answer its sizes late.
-  if (act.to && wm.keepsShownDocked) {
-    plan.dock = Dock{here->Name, *act.to};
-    plan.keepDocked = window.ID;
-  }
+  if (act.to && wm.keepsShownDocked) plan.keepDocked = window.ID;
   return plan;
 }
 

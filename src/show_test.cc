@@ -66,7 +66,8 @@ TEST(ToggleShow, WithAnOutputThatIsNotThereThePressSaysSo) {
   EXPECT_EQ(session.finish(), 0);
   std::vector<int32_t> types;
   for (const auto& r : session.fake.requests()) types.push_back(r.type);
-  EXPECT_EQ(types, (std::vector<int32_t>{ipc::I3GetTree, ipc::I3GetOutputs, ipc::I3Command}));
+  // The window docked again, the tree once more, for where it now stands.
+  EXPECT_EQ(types, (std::vector<int32_t>{ipc::I3GetTree, ipc::I3GetOutputs, ipc::I3Command, ipc::I3GetTree}));
   EXPECT_THAT(session.commands(), ::testing::ElementsAre(showCommand() + ", " + dockCommand(0, 0, 1280, 400)));
   EXPECT_THAT(logTexts(session.err()),
               ::testing::ElementsAre("no active output \"HDMI-2\" (there are fake-0, fake-1); showing on fake-0"));
@@ -106,8 +107,9 @@ TEST(ToggleShow, WithATheWatcherStartsAndOnSwayOnlyOnceTheShowIsAnswered) {
 // A program may answer sway's sizes with an old one, late: after a press
 // that docks the window again, and after a show of a window hidden just
 // after its placement. On sway a press that shows the window watches it as a
-// launch does, and docks it once more by its container. On i3, and on a press
-// that hides it, the press ends with its command.
+// launch does, and docks it once more by its container. On i3, which gives
+// the window its size at once, a press that docks it looks once more and
+// finds it docked; that and a press that hides it end with their command.
 TEST(ToggleShow, OnlySwayWatchesTheWindowAPressShowsAsALaunchDoes) {
   // -p top -H 0.5: 1280x400 at 0,0 on workspace 1, 800x300 at 1280,0 on 2.
   const Win shownOnOne{.id = 40, .marks = {"i3swoop"}, .frame = {0, 0, 1280, 400}};
@@ -131,9 +133,12 @@ TEST(ToggleShow, OnlySwayWatchesTheWindowAPressShowsAsALaunchDoes) {
   for (const auto& c : cases) {
     for (WM wm : {WM::Sway, WM::I3}) {
       SCOPED_TRACE(std::string(c.name) + " on " + nameOf(wm));
-      ToolSession session({.wm = wm,
-                           .before = {.windows = {c.before}, .focus = "2"},
-                           .stray = Desktop{.windows = {stale}, .focus = "2"}});
+      Win docked = hiddenDocked;
+      docked.workspace = "2";
+      Scene scene{.wm = wm, .before = {.windows = {c.before}, .focus = "2"}};
+      if (wm == WM::Sway) scene.stray = Desktop{.windows = {stale}, .focus = "2"};
+      if (wm == WM::I3) scene.after = {.windows = {docked}, .focus = "2"};
+      ToolSession session(scene);
       session.start({"-p", "top", "-H", "0.5", "--", session.program()});
       EXPECT_EQ(session.finish(), 0);
       std::vector<std::string> expected = {c.show};

@@ -37,6 +37,7 @@ Dock adopt(Press& press, int64_t id, Turn& turn) {
 }
 
 void afterAdopting(Press& press, int64_t id, const Dock& dock, bool keep) {
+  press.desktopAct = press.turns.forDesktop();
   Plan plan;
   if (press.settings.hideOthers) {
     auto tree = ipc::GetTree(*press.target.socket);
@@ -48,4 +49,5 @@ void afterAdopting(Press& press, int64_t id, const Dock& dock, bool keep) {
   plan.dock = dock;
   if (keep) plan.keepDocked = id;
   carryOut(press, plan);
+  press.desktopAct.end();
 }

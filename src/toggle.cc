@@ -39,13 +39,16 @@ void toggleSwoop(con target, const Settings& settings) {
   std::optional<Turn> markTurn = settings.intent == Intent::HideAll ? Turn() : turns.forMark(settings.markName);
   if (!markTurn) return;
 
+  Turn desktopAct = turns.forDesktop();
   auto tree = ipc::GetTree(*target.socket);
   if (!tree) fatalStop(tree.error().text);
   const WindowManager& wm = windowManagerOf(**tree);
-  Press press{target, settings, wm, turns, *markTurn};
+  Press press{target, settings, wm, turns, *markTurn, std::move(desktopAct)};
   Known known{.root = tree->get()};
   const Plan plan = decided(press, known, [&](Known& k) { return decidePress(k, settings, wm); });
   carryOut(press, plan);
+  // A take or a launch acts in the desktop's act again once it has its window.
+  press.desktopAct.end();
   if (plan.adopts) {
     Turn none;  // no program is started, so no launch waits on this run
     const Dock dock = adopt(press, *plan.adopts, none);

@@ -157,6 +157,19 @@ Win dropAt(ipc::Rect frame, const std::string& workspace, int64_t dw = 0, int64_
   return {.id = 40, .marks = {"i3swoop"}, .workspace = workspace, .frame = frame};
 }
 
+// The drop-down `shortBy` pixels narrower and lower than `dock` on the edge
+// `position`, where it stands flush: its outer side on the edge, centred
+// along it.
+Win flushShort(ipc::Rect dock, const std::string& position, int64_t shortBy) {
+  const bool across = position == "left" || position == "right";
+  dock.Width -= shortBy;
+  dock.Height -= shortBy;
+  if (position == "right") dock.X += shortBy;
+  if (position == "bottom") dock.Y += shortBy;
+  (across ? dock.Y : dock.X) += shortBy / 2;
+  return dropAt(dock, "__i3_scratch");
+}
+
 std::string dockedAt(const ipc::Rect& r) {
   return ", resize set " + std::to_string(r.Width) + " px " + std::to_string(r.Height) +
          " px, move absolute position " + std::to_string(r.X) + "px " + std::to_string(r.Y) + "px";
@@ -180,10 +193,13 @@ TEST(Press, AShowDocksAgainWhereTheWindowDoesNotStandDocked) {
     bool halfWidth = false;  // -W 0.5
   } cases[] = {
       {"hidden, docked here", both, [](const Docks& d) { return dropAt(d.two, "__i3_scratch"); }, "2", nullptr},
-      {"hidden, docked here, a few pixels short", both,
-       [](const Docks& d) { return dropAt(d.two, "__i3_scratch", -4, -6); }, "2", nullptr},
-      {"hidden, docked here, a cell short", sway, [](const Docks& d) { return dropAt(d.two, "__i3_scratch", -9, -9); },
+      {"hidden, docked here, a few pixels short", both, [](const Docks& d) { return flushShort(d.two, d.position, 4); },
        "2", nullptr},
+      {"hidden, docked here, a cell short", both, [](const Docks& d) { return flushShort(d.two, d.position, 9); }, "2",
+       nullptr},
+      // A terminal docked before it stood flush: off its edge or off centre.
+      {"hidden here, a few pixels short at the dock's corner", both,
+       [](const Docks& d) { return dropAt(d.two, "__i3_scratch", -4, -6); }, "2", &Docks::two},
       {"hidden, docked on the other monitor", both, [](const Docks& d) { return dropAt(d.one, "__i3_scratch"); }, "2",
        &Docks::two},
       {"hidden, docked on this monitor, shown on the other", both,

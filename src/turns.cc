@@ -43,6 +43,11 @@ std::optional<Turn> Turns::forMark(std::string_view markName) const {
 
 Turn Turns::forAct(std::string_view markName) const { return Turn(act(markName)); }
 
+Turn Turns::forDesktop() const {
+  auto act = lockWithin(folder_.open("", "desktop"), kActBound, 1ms);
+  return act ? Turn(std::move(*act)) : Turn();
+}
+
 std::optional<Turn> Turns::forWatch(std::string_view markName) const {
   auto lock = lockWithin(folder_.open(markName, "watch"), 0ms, 0ms);
   if (!lock) return std::nullopt;

@@ -19,6 +19,15 @@
 //   live launch's note gives, so that neither takes the other's window.
 //   (The note outlives the mark a little, for the launch without -c that
 //   reads the window's event late.)
+// - Runs of different drop-downs do not interleave their readings and
+//   commands: each reads the tree and sends its command (and brings its
+//   window flush with its dock) in the desktop's act, one run at a time per
+//   i3. A show with -o moves the focus to another monitor; a run that had
+//   read the tree before that and sent its command after it would show its
+//   window on the monitor the focus went to, off its dock. The act is held
+//   for milliseconds, never while a launch waits for its window or a window
+//   is watched, and watchers, whose hides move no focus between monitors,
+//   do not take it.
 // - One watcher per mark and i3: a watcher holds its mark's watch from its
 //   first look until its work is over, and a watcher that finds it held
 //   ends.
@@ -70,6 +79,10 @@ class Turns {
   // that may follow: had once the run or the other watcher that holds it is
   // done, or after a second, as above.
   Turn forAct(std::string_view markName) const;
+
+  // The desktop's act: had once the run that holds it has sent its command,
+  // or after a second, when that run seems stuck.
+  Turn forDesktop() const;
 
   // Waits until no other run on this i3 that launches for the -c name
   // `className` (empty: a launch without -c) is between listening for its

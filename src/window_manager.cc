@@ -51,6 +51,8 @@ const WindowManager kI3{
     // Terminals round their size to whole cells, a few pixels either way.
     .sizeCountsAtDock = false,
     .keepsShownDocked = false,
+    // i3 sizes a floating X window itself, to the program's size hints.
+    .sizesAtOnce = true,
     // i3 takes its clients' requests in the order they come: it has the show
     // before the watcher can even connect.
     .watchesAfterShowAnswered = false,
@@ -77,6 +79,8 @@ const WindowManager kSway{
     // once shown brings the size it had before, an open window taken while
     // tiled whose answer to its tiled size comes after the dock.
     .keepsShownDocked = true,
+    // A Wayland program commits the size it takes after the command.
+    .sizesAtOnce = false,
     // sway takes its clients' requests in no set order: a watcher's first
     // look could come before the show, find the window hidden and end.
     .watchesAfterShowAnswered = true,
@@ -93,8 +97,9 @@ Result<void> WindowManager::canName(std::string_view markName) const {
               ": it holds a double quote or a line end, or ends in a backslash");
 }
 
-bool WindowManager::standsAt(const ipc::Rect& frame, const ipc::Rect& dock, const ipc::Rect& workspace) const {
-  return sizeCountsAtDock ? standsDocked(frame, dock) : standsDocked(frame, dock, workspace);
+bool WindowManager::standsAt(const ipc::Rect& frame, const ipc::Rect& dock, int64_t pos,
+                             const ipc::Rect& workspace) const {
+  return sizeCountsAtDock ? standsDocked(frame, dock, pos) : standsDocked(frame, dock, pos, workspace);
 }
 
 namespace {

@@ -42,6 +42,10 @@ struct WindowManager {
   // Whether a window that a press shows or takes open, not only a launch's,
   // is kept docked for a while after its command (the plan's keepDocked).
   bool keepsShownDocked;
+  // Whether the size a window is given shows in the tree as soon as the
+  // command is answered; else the program's answer comes later, and only
+  // the watch after the command sees it.
+  bool sizesAtOnce;
   // Whether the watcher (-a) that a press starts beside its show waits for
   // the show's answer; else it starts while the show is on its way.
   bool watchesAfterShowAnswered;
@@ -55,9 +59,9 @@ struct WindowManager {
 
   // Fails, with the reason, on a mark that a command cannot name exactly.
   Result<void> canName(std::string_view markName) const;
-  // Whether the window whose frame is `frame` stands at `dock` on a
-  // workspace that covers `workspace` (see standsDocked).
-  bool standsAt(const ipc::Rect& frame, const ipc::Rect& dock, const ipc::Rect& workspace) const;
+  // Whether the window whose frame is `frame` stands at `dock` on the edge
+  // `pos` of a workspace that covers `workspace` (see standsDocked).
+  bool standsAt(const ipc::Rect& frame, const ipc::Rect& dock, int64_t pos, const ipc::Rect& workspace) const;
 };
 
 extern const WindowManager kI3;

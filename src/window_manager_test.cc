@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "position.h"
 #include "testing/scoped_env.h"
 #include "testing/window_managers.h"
 
@@ -54,26 +55,37 @@ TEST(WindowManager, SwayCannotNameADoubleQuoteALineEndOrATrailingBackslash) {
   }
 }
 
-// A dock of 1280x200 at 0,0 on a workspace of 1280x800 at 0,0.
+// A dock of 1280x200 at the top or the bottom of a workspace of 1280x800
+// at 0,0: a window of about the dock's size, never larger, stands there with
+// its outer side on the edge, centred along it; on i3 one of a size of its
+// own at the dock's corner stands there too, within the workspace.
 TEST(WindowManager, ShownWindowsStandAtTheDockBySizeOnSwayAndByBoundsOnI3) {
-  const ipc::Rect dock{0, 0, 1280, 200}, workspace{0, 0, 1280, 800};
+  const ipc::Rect top{0, 0, 1280, 200}, bottom{0, 600, 1280, 200}, workspace{0, 0, 1280, 800};
   const struct {
     const char* name;
+    int64_t pos;
     ipc::Rect frame;
     bool i3, sway;
   } cases[] = {
-      {"docked", {0, 0, 1280, 200}, true, true},
-      {"a cell short", {0, 0, 1271, 191}, true, true},
-      {"off the corner by a pixel", {0, 1, 1280, 200}, false, false},
-      {"at the corner, the whole workspace", {0, 0, 1280, 800}, true, false},
-      {"at the corner, half as long", {0, 0, 640, 200}, true, false},
-      {"at the corner, a pixel wider than the workspace", {0, 0, 1281, 200}, false, true},
-      {"at the corner, taller than the workspace", {0, 0, 1280, 801}, false, false},
+      {"docked", TOP, {0, 0, 1280, 200}, true, true},
+      {"a cell short, centred", TOP, {4, 0, 1271, 191}, true, true},
+      {"a cell short, at the bottom edge", BOTTOM, {4, 609, 1271, 191}, true, true},
+      {"a cell short, at the dock's corner", TOP, {0, 0, 1271, 191}, false, false},
+      {"a cell short, off the bottom edge", BOTTOM, {4, 600, 1271, 191}, false, false},
+      {"off the edge by a pixel", TOP, {0, 1, 1280, 200}, false, false},
+      {"the whole workspace", TOP, {0, 0, 1280, 800}, true, false},
+      {"half as long, at the dock's corner", TOP, {0, 0, 640, 200}, true, false},
+      {"half as long, at a flush window's corner", TOP, {2, 0, 640, 200}, true, false},
+      {"half as long, centred", TOP, {320, 0, 640, 200}, false, false},
+      {"a pixel wider than the workspace", TOP, {0, 0, 1281, 200}, false, false},
+      {"a few pixels taller than the dock", TOP, {0, 0, 1280, 204}, false, false},
+      {"taller than the workspace", TOP, {0, 0, 1280, 801}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(kI3.standsAt(c.frame, dock, workspace), c.i3);
-    EXPECT_EQ(kSway.standsAt(c.frame, dock, workspace), c.sway);
+    const ipc::Rect& dock = c.pos == TOP ? top : bottom;
+    EXPECT_EQ(kI3.standsAt(c.frame, dock, c.pos, workspace), c.i3);
+    EXPECT_EQ(kSway.standsAt(c.frame, dock, c.pos, workspace), c.sway);
   }
 }
 

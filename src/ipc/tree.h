@@ -22,6 +22,7 @@ struct Rect {
   int64_t Y = 0;
   int64_t Width = 0;
   int64_t Height = 0;
+  bool operator==(const Rect&) const = default;
 };
 
 struct WindowProperties {

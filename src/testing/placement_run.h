@@ -26,11 +26,12 @@ inline std::string workspace(bool focused, int x, int y, int width, int height) 
 
 inline const std::string kWorkspaces = "[" + workspace(true, 0, 30, 800, 600) + "]";
 
-// How the fake answers the placement's requests.
+// How the fake answers the placement's requests. The window lands where the
+// placement asks, as tall as `windowHeight` says.
 struct PlacementScript {
   std::string workspaces = kWorkspaces;
   std::optional<std::string> windowMark = "i3swoop";  // none: the window is gone from the tree
-  int64_t windowHeight = 150;
+  std::optional<int64_t> windowHeight{};  // of its frame, once placed; none: as tall as asked
   std::vector<std::string> placementReplies{};  // to the first sends of the first command; then success
   std::vector<std::string> shrinkReplies{};
   std::string treeReply{};  // sent instead of the tree when set

@@ -78,7 +78,7 @@ TEST_P(ActRace, TwoKeysAtOnceLeaveTheWatchedDropDownHiddenOrAtItsDock) {
       watched = marked(i3, "i3swoopa");
       if (!watched) return false;
       if (!watched->shown()) return watchers(i3).empty();
-      return nearDock(watched->rect, kWatchedDock) && watchers(i3).size() == 1;
+      return dockedAt(watched->rect, kWatchedDock, "top") && watchers(i3).size() == 1;
     }, 3s);
     ASSERT_TRUE(watched);
     EXPECT_TRUE(settled) << (watched->shown() ? "shown at " : "hidden at ") << watched->rect << " with "

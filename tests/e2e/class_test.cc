@@ -84,7 +84,7 @@ TEST_P(Class, TakesTheWindowOfTheNameOpenedByHand) {
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].marks, std::vector<std::string>{"i3swoop"});
   EXPECT_TRUE(taken[0].shown());
-  EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
+  EXPECT_TRUE(dockedAt(taken[0].rect, {0, 0, 1280, 200}, "top")) << taken[0].rect;
   expectUntouched(i3, named(windows, other).at(0));
   // The run that keeps the window docked has ended with its watch.
   EXPECT_EQ(processesWith(i3.binary(), i3.display()), std::vector<pid_t>{}) << "a run is still going";
@@ -123,7 +123,7 @@ TEST_P(Class, ALaunchTakesOnlyItsNameWhileOtherWindowsOpen) {
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(named(taken, "dropdown").size(), 1u);
   EXPECT_TRUE(i3.inScratchpad(taken[0]));
-  EXPECT_TRUE(nearDock(taken[0].rect, {320, 0, 640, 200})) << taken[0].rect;
+  EXPECT_TRUE(dockedAt(taken[0].rect, {320, 0, 640, 200}, "top")) << taken[0].rect;
   for (const char* other : {"before", "after"}) {
     auto found = named(windows, other);
     ASSERT_EQ(found.size(), 1u) << other;
@@ -170,7 +170,7 @@ TEST_P(Class, QuickPressesAfterTheTakeShowItDocked) {
   auto taken = withMark(i3.windows(), "i3swoop");
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_TRUE(taken[0].shown());
-  EXPECT_TRUE(nearDock(taken[0].rect, {0, 0, 1280, 200})) << taken[0].rect;
+  EXPECT_TRUE(dockedAt(taken[0].rect, {0, 0, 1280, 200}, "top")) << taken[0].rect;
 }
 
 // A launch with -c waiting for its window, and a launch of another

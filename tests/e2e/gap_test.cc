@@ -38,7 +38,7 @@ TEST_P(Gaps, DocksTheGapInFromEachEdge) {
     EXPECT_EQ(run.err, "") << run;
     const Window w = dropDown(wm);
     EXPECT_EQ(w.workspace, "1");
-    EXPECT_TRUE(nearDock(w.rect, c.dock)) << w.rect << ", the dock " << c.dock;
+    EXPECT_TRUE(dockedAt(w.rect, c.dock, c.edge)) << w.rect << ", the dock " << c.dock;
     // Moved off its dock, then hidden: the next show docks it again.
     wm.i3msg({"[con_mark=\"^i3swoop$\"] resize set 300 px 100 px, move absolute position 400 px 300 px"});
     ASSERT_EQ(wm.swoop({"-g", "20", "-p", c.edge, "--", "xterm"}).exitStatus, 0);

@@ -94,9 +94,20 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
   return out << r.width << "x" << r.height << " at " << r.x << "," << r.y;
 }
 
-bool nearDock(const Rect& r, const Rect& dock) {
-  return r.x == dock.x && r.y == dock.y && std::abs(r.width - dock.width) < kCellWidth &&
-         std::abs(r.height - dock.height) < kCellHeight;
+bool dockedAt(const Rect& r, const Rect& dock, std::string_view edge) {
+  if (r.width > dock.width || r.height > dock.height) return false;
+  if (dock.width - r.width >= kRoundingSlack || dock.height - r.height >= kRoundingSlack) return false;
+  const bool along = edge == "top" || edge == "bottom";
+  const int64_t x = along ? dock.x + (dock.width - r.width) / 2 : edge == "left" ? dock.x : dock.x + dock.width - r.width;
+  const int64_t y = !along ? dock.y + (dock.height - r.height) / 2 : edge == "top" ? dock.y : dock.y + dock.height - r.height;
+  return r.x == x && r.y == y;
+}
+
+std::string edgeIn(const std::vector<std::string>& options) {
+  for (size_t i = 0; i + 1 < options.size(); ++i) {
+    if (options[i] == "-p") return options[i + 1];
+  }
+  return "top";
 }
 
 std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark) {

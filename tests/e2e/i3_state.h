@@ -67,12 +67,18 @@ struct Workspace {
 // are installed.
 inline constexpr int64_t kCellWidth = 6;
 inline constexpr int64_t kCellHeight = 13;
+// What rounding to cells takes off a size at most, for every program the
+// tests start: xfce4-terminal's cells are 9 px wide.
+inline constexpr int64_t kRoundingSlack = 16;
 
-// Whether `r` stands at the top-left corner of `dock`, with its size but for
-// the rounding to cells. A launch takes a step off a window that came out
-// taller than asked; a press that docks it again does not, so there it may be
-// a little taller as well as a little shorter.
-bool nearDock(const Rect& r, const Rect& dock);
+// Whether `r` stands docked at `dock` on the edge named `edge` ("top",
+// "bottom", "left", "right"): of the dock's size but for the rounding to
+// cells, never larger; its outer side on the dock's outer edge, and along the
+// edge centred within the dock's length (the halving truncated).
+bool dockedAt(const Rect& r, const Rect& dock, std::string_view edge);
+
+// The edge that `options` name with -p; "top" without it.
+std::string edgeIn(const std::vector<std::string>& options);
 
 // The windows that bear `mark` among their marks.
 std::vector<Window> withMark(const std::vector<Window>& windows, const std::string& mark);

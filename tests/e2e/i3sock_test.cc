@@ -165,7 +165,7 @@ TEST_P(WithoutI3sock, TheSocketPathOfI3LeadsTheRun) {
       EXPECT_EQ(w.rect, placed.rect);
     }
   }
-  EXPECT_EQ(placed.rect.y, 600) << "not docked at the bottom: " << placed.rect;
+  EXPECT_EQ(placed.rect.y + placed.rect.height, 800) << "not docked at the bottom: " << placed.rect;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, WithoutI3sock, testing::ValuesIn(kFindings),

@@ -100,12 +100,7 @@ TEST_P(Launch, DocksTheNewWindowAtItsEdge) {
   EXPECT_EQ(w.floating, "user_on");
   EXPECT_EQ(w.workspace, c.workspace) << "not shown on the focused workspace";
 
-  EXPECT_EQ(w.rect.x, c.asked.x) << w.rect;
-  EXPECT_EQ(w.rect.y, c.asked.y) << w.rect;
-  EXPECT_LE(w.rect.width, c.asked.width) << w.rect;
-  EXPECT_GT(w.rect.width, c.asked.width - kCellWidth) << w.rect;
-  EXPECT_LE(w.rect.height, c.asked.height) << w.rect;
-  EXPECT_GT(w.rect.height, c.asked.height - kCellHeight) << w.rect;
+  EXPECT_TRUE(dockedAt(w.rect, c.asked, edgeIn(c.options))) << w.rect << ", asked " << c.asked;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, Launch, testing::ValuesIn(kPlacements),

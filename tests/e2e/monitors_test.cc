@@ -51,10 +51,11 @@ std::vector<Edge> swayEdges() {
 std::string nameOf(const Edge& c) { return c.wm == WM::I3 ? c.name : std::string(c.name) + "_" + c.terminal.name; }
 void PrintTo(const Edge& c, std::ostream* out) { *out << nameOf(c); }
 
-void expectDocked(const Window& w, const Rect& dock, const std::string& workspace, const char* when) {
+void expectDocked(const Window& w, const Rect& dock, const std::string& edge, const std::string& workspace,
+                  const char* when) {
   SCOPED_TRACE(when);
   EXPECT_EQ(w.workspace, workspace);
-  EXPECT_TRUE(nearDock(w.rect, dock)) << w.rect << ", the dock " << dock;
+  EXPECT_TRUE(dockedAt(w.rect, dock, edge)) << w.rect << ", the dock " << dock;
 }
 
 class Monitors : public testing::TestWithParam<Edge> {};
@@ -76,12 +77,12 @@ TEST_P(Monitors, TheDropDownDocksOnTheMonitorItIsShownOn) {
 
   ASSERT_EQ(i3.focusedWorkspace().name, "1");
   const Window launched = press();
-  expectDocked(launched, c.onFirst, "1", "launched on the first monitor");
+  expectDocked(launched, c.onFirst, edgeIn(c.options), "1", "launched on the first monitor");
 
   i3.i3msg({"workspace", "2"});
   const Window moved = press();
   EXPECT_EQ(moved.id, launched.id);
-  expectDocked(moved, c.onSecond, "2", "shown on the second monitor");
+  expectDocked(moved, c.onSecond, edgeIn(c.options), "2", "shown on the second monitor");
   EXPECT_FALSE(press().shown()) << "a press on the monitor it is shown on hides it";
   const Window again = press();
   EXPECT_EQ(again.rect, moved.rect) << "shown again where it was docked";
@@ -89,7 +90,7 @@ TEST_P(Monitors, TheDropDownDocksOnTheMonitorItIsShownOn) {
 
   // Still shown on the second monitor, it comes over to the first one.
   i3.i3msg({"workspace", "1"});
-  expectDocked(press(), c.onFirst, "1", "back on the first monitor");
+  expectDocked(press(), c.onFirst, edgeIn(c.options), "1", "back on the first monitor");
   EXPECT_EQ(ofTerminal(i3.windows(), c.terminal).size(), 1u) << "a press launched the program again";
 }
 

@@ -34,7 +34,7 @@ TEST_P(Pinned, ShowsOnItsOutputFromTheOtherOneAndTakesTheFocusThere) {
   auto expectShownThere = [&](const Window& w, const char* when) {
     SCOPED_TRACE(when);
     EXPECT_EQ(w.workspace, "2");
-    EXPECT_TRUE(nearDock(w.rect, kSecondTop)) << w.rect << ", the dock " << kSecondTop;
+    EXPECT_TRUE(dockedAt(w.rect, kSecondTop, "top")) << w.rect << ", the dock " << kSecondTop;
     EXPECT_TRUE(w.focused);
     EXPECT_EQ(wm.focusedWorkspace().name, "2");
   };
@@ -75,7 +75,7 @@ TEST_P(Pinned, AnOutputThatIsNotThereShowsItOnTheFocusedOne) {
         << run;
     const Window w = dropDown(wm);
     EXPECT_EQ(w.workspace, "1");
-    EXPECT_TRUE(nearDock(w.rect, {0, 0, 1280, 200})) << w.rect;
+    EXPECT_TRUE(dockedAt(w.rect, {0, 0, 1280, 200}, "top")) << w.rect;
     EXPECT_FALSE(wm.swoop({"-o", output, "--", "xterm"}).exitStatus) << "the press that hides it";
     EXPECT_FALSE(dropDown(wm).shown());
     wm.i3msg({"[con_mark=\"^i3swoop$\"]", "kill"});

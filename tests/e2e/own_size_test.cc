@@ -65,7 +65,7 @@ TEST_P(SelfSizing, EndsDockedAndStaysSoThroughAHideAndAShow) {
   }
   EXPECT_EQ(marked[0].windowClass, c.windowClass);
   EXPECT_TRUE(marked[0].shown());
-  EXPECT_TRUE(nearDock(marked[0].rect, dock)) << "after the launch: " << marked[0].rect;
+  EXPECT_TRUE(dockedAt(marked[0].rect, dock, "top")) << "after the launch: " << marked[0].rect;
 
   run = i3.swoop(args, env);
   ASSERT_EQ(run.exitStatus, 0) << run;
@@ -78,7 +78,7 @@ TEST_P(SelfSizing, EndsDockedAndStaysSoThroughAHideAndAShow) {
   marked = withMark(i3.windows(), "i3swoopown");
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_TRUE(marked[0].shown());
-  EXPECT_TRUE(nearDock(marked[0].rect, dock)) << "after a hide and a show: " << marked[0].rect;
+  EXPECT_TRUE(dockedAt(marked[0].rect, dock, "top")) << "after a hide and a show: " << marked[0].rect;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, SelfSizing, testing::ValuesIn(kPrograms),
@@ -90,9 +90,10 @@ TEST(SelfSizing, APressWhileTheLaunchWatchesTheSizeHidesTheWindowForGood) {
   Session i3;
   const std::vector<std::string> args = {"-p", "top", "-H", "0.3", "--", "xterm"};
   Session::Started launch = i3.startSwoop(args);
+  // Placed and flush with its edge: the launch is watching the size now.
   ASSERT_TRUE(eventually([&] {
     auto marked = withMark(i3.windows(), "i3swoop");
-    return marked.size() == 1 && marked[0].inScratchpad();
+    return marked.size() == 1 && marked[0].inScratchpad() && dockedAt(marked[0].rect, Rect{0, 0, 1280, 240}, "top");
   }));
   SwoopOutcome press = i3.swoop(args);
   EXPECT_EQ(press.exitStatus, 0) << press;
@@ -122,7 +123,7 @@ TEST_P(LateSize, AWindowThatStraysASecondAfterItAppearsEndsDocked) {
   auto marked = withMark(i3.windows(), "i3swoop");
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_EQ(marked[0].windowClass, "Strays");
-  EXPECT_TRUE(nearDock(marked[0].rect, Rect{0, 0, 1280, 240})) << marked[0].rect;
+  EXPECT_TRUE(dockedAt(marked[0].rect, Rect{0, 0, 1280, 240}, "top")) << marked[0].rect;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, LateSize, testing::Values(WM::I3), wmName);
@@ -135,7 +136,7 @@ TEST(SelfSizing, AWindowTakenToAnotherWorkspaceDuringTheWatchStaysThere) {
   Session::Started launch = i3.startSwoop({"-p", "top", "-H", "0.3", "--", "xterm"});
   ASSERT_TRUE(eventually([&] {
     auto marked = withMark(i3.windows(), "i3swoop");
-    return marked.size() == 1 && marked[0].shown() && nearDock(marked[0].rect, Rect{0, 0, 1280, 240});
+    return marked.size() == 1 && marked[0].shown() && dockedAt(marked[0].rect, Rect{0, 0, 1280, 240}, "top");
   }));
   i3.i3msg({R"([con_mark="^i3swoop$"] move container to workspace 2)"});
   EXPECT_FALSE(i3.ended(launch)) << "the launch no longer watched the size when the window was moved";

@@ -62,7 +62,7 @@ TEST_P(ShowHide, ShowPressedTenTimesLeavesOneWindowShownAndFocused) {
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->shown());
     EXPECT_TRUE(shown->focused);
-    EXPECT_TRUE(nearDock(shown->rect, {0, 0, 1280, 200})) << shown->rect;
+    EXPECT_TRUE(dockedAt(shown->rect, {0, 0, 1280, 200}, "top")) << shown->rect;
     EXPECT_EQ(ofClass(i3.windows(), "XTerm").size(), 1u) << "a press launched again";
   }
 }

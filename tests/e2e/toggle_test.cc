@@ -105,7 +105,7 @@ TEST_P(Toggle, APressJustAfterThePlacementLeavesTheNextShowDocked) {
                                        : Rect{768, 0, 512, 800};
   const Window w = only(i3, "i3swoop");
   EXPECT_TRUE(w.shown());
-  EXPECT_TRUE(nearDock(w.rect, dock)) << w.rect << ", the dock " << dock;
+  EXPECT_TRUE(dockedAt(w.rect, dock, edge)) << w.rect << ", the dock " << dock;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, Toggle, testing::ValuesIn(toggledOn(WM::I3)),

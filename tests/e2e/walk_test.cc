@@ -184,16 +184,37 @@ struct Expected {
   std::optional<Rect> handSize = std::nullopt;
 };
 
-// One press on `workspace` (of `output`, covering `area`), as the tool is
-// meant to behave.
-Expected afterPress(Expected e, const std::string& workspace, int output, const Rect& area) {
+// How far a size the tool gives may fall short of the dock's for the
+// rounding to cells, and how far in from the dock's corner that can put a
+// flush window's corner.
+constexpr int64_t kCellSlack = 32;
+
+// Whether the corner at `x`,`y` is one that a window keeps from `dock`: the
+// dock's own, or as far in from it as a flush window's can be.
+bool keptCorner(int64_t x, int64_t y, const Rect& dock) {
+  return x >= dock.x && x - dock.x < kCellSlack && y >= dock.y && y - dock.y < kCellSlack;
+}
+
+// Whether a window resized by hand to `hand` is left so by a press that
+// shows it at `dock` on `edge` of a workspace covering `area` (on i3; sway
+// docks it again): of about the dock's size, it must stand flush; of a size
+// far off, within the workspace with the corner it kept from the dock.
+bool keepsHandSize(const Rect& hand, const Rect& dock, const std::string& edge, const Rect& area) {
+  const bool nearSize = std::abs(hand.width - dock.width) < kCellSlack && std::abs(hand.height - dock.height) < kCellSlack;
+  if (nearSize) return dockedAt(hand, dock, edge) && hand.width == dock.width && hand.height == dock.height;
+  return keptCorner(hand.x, hand.y, dock) && hand.width <= area.width && hand.height <= area.height;
+}
+
+// One press for `d` on `workspace` (of `output`, covering `area`), as the
+// tool is meant to behave.
+Expected afterPress(Expected e, const DropDown& d, const std::string& workspace, int output, const Rect& area) {
   if (!e.exists) return {.exists = true, .shownOn = workspace, .dockedOn = output};  // launched, docked
   if (e.shownOn == workspace) {
     e.shownOn = "";  // hidden
     return e;
   }
-  const bool fits = !e.handSize || (e.handSize->width <= area.width && e.handSize->height <= area.height);
-  if (e.dockedOn != output || !fits) e.handSize.reset();  // docked again
+  const bool kept = !e.handSize || keepsHandSize(*e.handSize, d.dock[output], edgeIn(d.options), area);
+  if (e.dockedOn != output || !kept) e.handSize.reset();  // docked again
   e.shownOn = workspace;
   e.dockedOn = output;
   return e;
@@ -318,8 +339,8 @@ class Walk {
       // one after the other (each toggles), as the machine has them: one or
       // more take effect. Only whether an odd or an even number did shows,
       // and three toggles leave the window as one does.
-      Expected once = afterPress(model_[d], here.name, output, area);
-      Expected twice = afterPress(once, here.name, output, area);
+      Expected once = afterPress(model_[d], dd, here.name, output, area);
+      Expected twice = afterPress(once, dd, here.name, output, area);
       const auto marked = withMark(windows, dd.mark);
       const bool shownHere = marked.size() == 1 && marked[0].workspace == here.name;
       const Expected outcome = presses > 1 && shownHere == !twice.shownOn.empty() ? twice : once;
@@ -352,7 +373,7 @@ class Walk {
     log_ << "; " << desk_.dropDowns[kWatched].name << ": hidden by its watcher, shown again";
     Expected hidden = watchedBefore;
     hidden.shownOn = "";
-    e = afterPress(hidden, here.name, output, area);
+    e = afterPress(hidden, desk_.dropDowns[kWatched], here.name, output, area);
   }
 
   // Where the watched drop-down is shown ("" while hidden) once its watcher
@@ -410,16 +431,16 @@ class Walk {
     EXPECT_LE(talked, 1) << d.name << ": more than one run launched";
   }
 
-  // Shown by a press: at the dock's corner, and at the dock's size unless a
-  // hand resize gave it another since it was docked.
+  // Shown by a press: flush at its dock, unless a hand resize gave it a size
+  // it keeps there since it was docked.
   void expectPlaced(const DropDown& d, const Expected& e, const Window& w, int output) {
     const Rect& dock = d.dock[output];
     if (!e.handSize) {
-      EXPECT_TRUE(nearDock(w.rect, dock)) << d.name << " " << w.rect << " on " << w.workspace << ", the dock " << dock;
+      EXPECT_TRUE(dockedAt(w.rect, dock, edgeIn(d.options)))
+          << d.name << " " << w.rect << " on " << w.workspace << ", the dock " << dock;
       return;
     }
-    EXPECT_EQ(w.rect, (Rect{dock.x, dock.y, e.handSize->width, e.handSize->height}))
-        << d.name << " stands at its dock, resized by hand";
+    EXPECT_EQ(w.rect, *e.handSize) << d.name << " stands at its dock, resized by hand";
   }
 
   void focus() {
@@ -485,9 +506,13 @@ class Walk {
       case 1: if (centreOnIt(from.x, y)) x = from.x; break;
       case 2: if (centreOnIt(x, from.y)) y = from.y; break;
     }
-    // Never onto a dock's corner: there it would stand docked.
+    // Never onto a corner it could keep from a dock: there it would stand
+    // docked. Such corners lie in a small square below the dock's, and a
+    // step down out of it keeps the window's centre on its output.
     for (const DropDown& other : desk_.dropDowns) {
-      for (const Rect& dock : other.dock) x += x == dock.x && y == dock.y;
+      for (const Rect& dock : other.dock) {
+        if (keptCorner(x, y, dock)) y = dock.y + kCellSlack;
+      }
     }
     log_ << " " << d.name << " to " << x << "," << y;
     i3_.i3msg({criterion(d) + " focus, " + desk_.moveTo + " " + std::to_string(x) + " px " + std::to_string(y) + " px"});
@@ -523,7 +548,8 @@ class Walk {
     EXPECT_EQ(now.rect.x, corner.x) << d.name << " " << now.rect;
     EXPECT_EQ(now.rect.y, corner.y) << d.name << " " << now.rect;
     e.handSize = now.rect;
-    // Moved off its dock's corner, it is docked again when next shown.
+    // Moved off the corner it kept from its dock, it is docked again when
+    // next shown.
     if (corner.x != w.rect.x || corner.y != w.rect.y) e.dockedOn = -1;
   }
 
