@@ -37,6 +37,13 @@ TEST_F(Stop, FatalStopNamesTheStoppingThread) {
       ExitedWithCode(2), "^panic: from afar\n\nthread window-wait:\n.+");
 }
 
+// The message stays as it is described; a reason, for the user who has to
+// find what to fix, opens the trace.
+TEST_F(Stop, AReasonOpensTheTrace) {
+  EXPECT_EXIT(fatalStop("exit status 1", "while finding i3: it was not there"), ExitedWithCode(2),
+              "^panic: exit status 1\n\nwhile finding i3: it was not there\n\nthread main:\n  [^\n]+\n");
+}
+
 // The trace is for the user who reads it: the tool's own functions by name,
 // innermost first, and nothing only a debugger can read (addresses, offsets,
 // mangled names, the frames of libc).
@@ -124,6 +131,14 @@ TEST_F(Stop, TheHookGetsTheMessageAfterStandardError) {
         std::thread([] { fatalStop("from afar"); }).join();
       },
       ExitedWithCode(2), "^panic: from afar\n\nthread .+\n(.+\n)+hook: panic: from afar\\|$");
+  // The bar shows the reason, which says more than the message.
+  EXPECT_EXIT(
+      {
+        onStop(hookToStderr);
+        fatalStop("exit status 1", "while finding i3: it was not there");
+      },
+      ExitedWithCode(2), "^panic: exit status 1\n\nwhile finding i3: it was not there\n\nthread .+\n(.+\n)+"
+      "hook: panic: while finding i3: it was not there\\|$");
 }
 
 }  // namespace
