@@ -138,7 +138,7 @@ int runCommandLine(int argc, char** argv) {
                         : options.hideAll ? Intent::HideAll
                                           : Intent::Toggle;
   auto socket = ipc::GetIPCSocket();
-  if (!socket) fatalStop(socket.error().text);
+  if (!socket) fatalStop(socket.error().text, socket.error().reason);
   noteReachedSocket((*socket)->path);
   // The connection is released, never closed: it lives until the process ends.
   con{socket->release()}.toggleSwoop({.pos = *pos,

@@ -234,7 +234,12 @@ TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
       {{"-n", "-z"}, "i3swoop: flag provided but not defined: -z", 1},
       {{"-z", "-n"}, "", 1},
       {{"-n", "-p", "topp"}, "i3swoop: panic: unknown position", 1},
-      {{"-n", "--", "xterm"}, "i3swoop: panic: exit status 1", 1},  // the stand-in i3 finds no socket
+      // The stand-in i3 finds no socket; a stop with a reason shows the
+      // reason in place of its message.
+      {{"-n", "--", "xterm"},
+       "i3swoop: panic: while finding i3: I3SOCK is not set, and \"i3 --get-socketpath\" exited with status 1 (is i3 "
+       "running on DISPLAY \":97\"?)",
+       1},
       {{"-n", "-h"}, "", 1},
       {{"-m", "gvim", "-nH", "abc"}, "i3swoop -m gvim: invalid value \"abc\" for flag -H: parse error", 2},
       {{"-n", "-m", "gvim", "-p", "topp"}, "i3swoop -m gvim: panic: unknown position", 2},

@@ -17,23 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// i3 shows the bar as a dock client with no class, instance or title, so
-// the message is read from the bar's own command line.
-std::vector<std::string> barMessages(const std::string& display) {
-  std::vector<std::string> out;
-  for (pid_t pid : processesWith("i3-nagbar", display)) {
-    std::string cmdline = readFile("/proc/" + std::to_string(pid) + "/cmdline");
-    std::vector<std::string> argv;
-    for (size_t at = 0, end; (end = cmdline.find('\0', at)) != std::string::npos; at = end + 1)
-      argv.push_back(cmdline.substr(at, end - at));
-    if (argv.empty() || !argv[0].ends_with("i3-nagbar")) continue;
-    auto m = std::find(argv.begin(), argv.end(), "-m");
-    out.push_back(m != argv.end() && m + 1 != argv.end() ? *m + " " + *(m + 1) : "(no -m)");
-    if (std::find(argv.begin(), argv.end(), "error") == argv.end()) out.back() += " (not an error bar)";
-  }
-  return out;
-}
-
 size_t docks(Session& i3) {
   auto windows = i3.windows();
   return std::ranges::count_if(windows, [](const Window& w) { return w.dock; });
