@@ -126,7 +126,7 @@ int runCommandLine(int argc, char** argv) {
   }
 
   auto pos = positionCode(options.position);
-  if (!pos) fatalStop("unknown position");
+  if (!pos) fatalStop("unknown position", quote(options.position) + " is not one of top, bottom, left, right");
   // i3 compiles mark criteria as UTF-8, so a window marked with a broken
   // suffix could never be selected again: refuse it before touching i3.
   if (u8_check(reinterpret_cast<const uint8_t*>(options.mark.data()), options.mark.size()) != nullptr)

@@ -96,31 +96,40 @@ TEST_F(CommandLine, RefusesAGapThatIsNoWholeNumberOfPixels) {
   EXPECT_FALSE(i3Ran());
 }
 
+// A fatal stop before i3 is asked: the described message, then what the
+// value is not.
 TEST_F(CommandLine, RefusedBeforeConnecting) {
+  const auto notAnEdge = [](const std::string& quoted) {
+    return quoted + " is not one of top, bottom, left, right";
+  };
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string message;
+    std::string reason;
   };
   const std::vector<Case> cases = {
-      {"unknown keyword", {"-p", "middle"}, "unknown position"},
-      {"leading space", {"-p", " top"}, "unknown position"},
-      {"trailing space", {"--p=top "}, "unknown position"},
-      {"value in the same argument", {"-pmiddle"}, "unknown position"},
-      {"long form, next argument", {"--p", "middle"}, "unknown position"},
-      {"the last value wins", {"-p", "left", "-p", "middle"}, "unknown position"},
-      {"a value that looks like a letter", {"-pv"}, "unknown position"},
-      {"a value that looks like an option", {"-p", "-h"}, "unknown position"},
-      {"a value that looks like a long option", {"--p", "--v"}, "unknown position"},
-      {"position before the mark", {"-m", "\xff", "-p", "middle"}, "unknown position"},
-      {"mark not UTF-8", {"-m", "a\xffz"}, "mark suffix is not valid UTF-8: \"a\\xffz\""},
-      {"mark truncated UTF-8", {"-m\xc3"}, "mark suffix is not valid UTF-8: \"\\xc3\""},
+      {"unknown keyword", {"-p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"leading space", {"-p", " top"}, "unknown position", notAnEdge(R"(" top")")},
+      {"trailing space", {"--p=top "}, "unknown position", notAnEdge(R"("top ")")},
+      {"value in the same argument", {"-pmiddle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"long form, next argument", {"--p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"the last value wins", {"-p", "left", "-p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"a value that looks like a letter", {"-pv"}, "unknown position", notAnEdge(R"("v")")},
+      {"a value that looks like an option", {"-p", "-h"}, "unknown position", notAnEdge(R"("-h")")},
+      {"a value that looks like a long option", {"--p", "--v"}, "unknown position", notAnEdge(R"("--v")")},
+      {"as given, not lower-cased", {"-p", "TOPP"}, "unknown position", notAnEdge(R"("TOPP")")},
+      {"empty", {"-p", ""}, "unknown position", notAnEdge(R"("")")},
+      {"quoted with escapes", {"-p", "t\top\n\xff"}, "unknown position", notAnEdge(R"("t\top\n\xff")")},
+      {"position before the mark", {"-m", "\xff", "-p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"mark not UTF-8", {"-m", "a\xffz"}, "mark suffix is not valid UTF-8: \"a\\xffz\"", ""},
+      {"mark truncated UTF-8", {"-m\xc3"}, "mark suffix is not valid UTF-8: \"\\xc3\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome got = runTool(c.args, dir);
     EXPECT_EQ(got.out, "");
-    expectPanic(got, c.message);
+    expectPanic(got, c.message, c.reason);
   }
   EXPECT_FALSE(i3Ran());
 }

@@ -50,7 +50,9 @@ TEST_F(Stop, AReasonOpensTheTrace) {
 TEST(StopTrace, NamesTheToolsOwnFunctionsAndNothingElse) {
   testing_i3::ChildRun tool({.args = {"-p", "middle"}, .inherit = false, .env = {"PATH=/nonexistent"}});
   ASSERT_EQ(tool.wait(std::chrono::seconds(30)), 2);
-  const std::string head = "panic: unknown position\n\nthread main:\n  runCommandLine(int, char**)\n";
+  const std::string head =
+      "panic: unknown position\n\n\"middle\" is not one of top, bottom, left, right\n\n"
+      "thread main:\n  runCommandLine(int, char**)\n";
   const std::string err = tool.err();
   ASSERT_EQ(err.substr(0, head.size()), head);
   std::istringstream frames(err.substr(head.size()));
