@@ -1,6 +1,6 @@
 // The values the command line refuses before i3 is asked for anything: a
-// fraction out of its bounds, a gap that is no count of pixels, a position
-// it does not know and a mark that is not UTF-8.
+// fraction out of its bounds, a gap that is no count of pixels, an output
+// without a name, a position it does not know and a mark that is not UTF-8.
 #include <string>
 #include <vector>
 
@@ -16,6 +16,23 @@ using testing_i3::Outcome;
 using testing_i3::runTool;
 using testing_i3::usageError;
 
+// Arguments, and the command-line error they get on standard error.
+struct Refused {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+// Each run ends with its command-line error alone, and status 2.
+void expectRefused(const std::vector<Refused>& cases, const std::string& dir) {
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Outcome got = runTool(c.args, dir);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(got.status, 2);
+  }
+}
+
 // -W and -H are fractions (of the edge, of the workspace), more than nothing
 // and at most all of it. A value outside them is a command-line error like
 // any other, before i3 is asked for anything.
@@ -23,10 +40,7 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
   const auto outOfBounds = [](const std::string& flag, const std::string& value) {
     return usageError("invalid value \"" + value + "\" for flag " + flag + ": must be more than 0 and at most 1");
   };
-  const struct {
-    std::vector<std::string> args;
-    std::string err;
-  } cases[] = {
+  expectRefused({
       {{"-W", "1.5"}, outOfBounds("-W", "1.5")},
       {{"-W", "0"}, outOfBounds("-W", "0")},
       {{"-W", "-0"}, outOfBounds("-W", "-0")},
@@ -51,14 +65,7 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
       {{"--H=inf"}, outOfBounds("--H", "inf")},
       {{"--H", "-inf"}, outOfBounds("--H", "-inf")},
       {{"-m", "gvim", "-H", "2", "gvim"}, outOfBounds("-H", "2")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    Outcome got = runTool(c.args, dir);
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, c.err);
-    EXPECT_EQ(got.status, 2);
-  }
+  }, dir);
   EXPECT_FALSE(i3Ran());
 }
 
@@ -131,6 +138,20 @@ TEST_F(CommandLine, RefusedBeforeConnecting) {
     EXPECT_EQ(got.out, "");
     expectPanic(got, c.message, c.reason);
   }
+  EXPECT_FALSE(i3Ran());
+}
+
+// Without -o the drop-down goes by the focus; an empty -o names nothing,
+// and is refused as wrong usage rather than taken for a missing output.
+TEST_F(CommandLine, RefusesAnOutputWithoutAName) {
+  expectRefused({
+      {{"-o", ""}, usageError("invalid value \"\" for flag -o: must name an output")},
+      {{"--o="}, usageError("invalid value \"\" for flag --o: must name an output")},
+      {{"--o", ""}, usageError("invalid value \"\" for flag --o: must name an output")},
+      {{"-o", "", "-z"}, usageError("invalid value \"\" for flag -o: must name an output")},
+      {{"-o", "HDMI-1", "-o", ""}, usageError("invalid value \"\" for flag -o: must name an output")},
+      {{"-o"}, usageError("missing argument for -o")},
+  }, dir);
   EXPECT_FALSE(i3Ran());
 }
 

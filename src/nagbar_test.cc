@@ -242,6 +242,7 @@ TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
        "running on DISPLAY \":97\"?)",
        1},
       {{"-n", "-h"}, "", 1},
+      {{"-n", "-o", ""}, "i3swoop: invalid value \"\" for flag -o: must name an output", 1},
       {{"-m", "gvim", "-nH", "abc"}, "i3swoop -m gvim: invalid value \"abc\" for flag -H: parse error", 2},
       {{"-n", "-m", "gvim", "-p", "topp"}, "i3swoop -m gvim: " + notAnEdge, 2},
       {{"-n", "-p", "topp", "-m", "gvim"}, "i3swoop -m gvim: " + notAnEdge, 2},
