@@ -144,14 +144,14 @@ int runCommandLine(int argc, char** argv) {
   }
 
   auto pos = positionCode(options.position);
-  if (!pos) fatalStop("unknown position");
+  if (!pos) fatalStop("unknown position", quote(options.position) + " is not one of top, bottom, left, right");
   // i3 compiles mark criteria as UTF-8, so a window marked with a broken
   // suffix could never be selected again: refuse it before touching i3.
   if (u8_check(reinterpret_cast<const uint8_t*>(options.mark.data()), options.mark.size()) != nullptr)
     fatalStop("mark suffix is not valid UTF-8: " + quote(options.mark));
 
   auto socket = ipc::GetIPCSocket();
-  if (!socket) fatalStop(socket.error().text);
+  if (!socket) fatalStop(socket.error().text, socket.error().reason);
   noteReachedSocket((*socket)->path);
   // The connection is released, never closed: it lives until the process ends.
   toggleSwoop(con{socket->release()}, settingsOf(options, *pos, cmds));

@@ -75,7 +75,10 @@ TEST_F(CommandLine, ReachesTheConnection) {
     fs::remove(dir + "/ran");
     Outcome got = runTool(c.args, dir);
     EXPECT_EQ(got.out, c.out);
-    expectPanic(got, "exit status 1");
+    // runTool's environment has PATH alone.
+    expectPanic(got, "exit status 1",
+                "while finding i3: I3SOCK is not set, and \"i3 --get-socketpath\" exited with status 1 (it asks "
+                "the X display, and DISPLAY is not set)");
     EXPECT_TRUE(i3Ran());
   }
 }

@@ -1,6 +1,6 @@
 // The values the command line refuses before i3 is asked for anything: a
-// fraction out of its bounds, a gap that is no count of pixels, a position
-// it does not know and a mark that is not UTF-8.
+// fraction out of its bounds, a gap that is no count of pixels, an output
+// without a name, a position it does not know and a mark that is not UTF-8.
 #include <string>
 #include <vector>
 
@@ -16,6 +16,23 @@ using testing_i3::Outcome;
 using testing_i3::runTool;
 using testing_i3::usageError;
 
+// Arguments, and the command-line error they get on standard error.
+struct Refused {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+// Each run ends with its command-line error alone, and status 2.
+void expectRefused(const std::vector<Refused>& cases, const std::string& dir) {
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Outcome got = runTool(c.args, dir);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(got.status, 2);
+  }
+}
+
 // -W and -H are fractions (of the edge, of the workspace), more than nothing
 // and at most all of it. A value outside them is a command-line error like
 // any other, before i3 is asked for anything.
@@ -23,10 +40,7 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
   const auto outOfBounds = [](const std::string& flag, const std::string& value) {
     return usageError("invalid value \"" + value + "\" for flag " + flag + ": must be more than 0 and at most 1");
   };
-  const struct {
-    std::vector<std::string> args;
-    std::string err;
-  } cases[] = {
+  expectRefused({
       {{"-W", "1.5"}, outOfBounds("-W", "1.5")},
       {{"-W", "0"}, outOfBounds("-W", "0")},
       {{"-W", "-0"}, outOfBounds("-W", "-0")},
@@ -51,14 +65,7 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
       {{"--H=inf"}, outOfBounds("--H", "inf")},
       {{"--H", "-inf"}, outOfBounds("--H", "-inf")},
       {{"-m", "gvim", "-H", "2", "gvim"}, outOfBounds("-H", "2")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    Outcome got = runTool(c.args, dir);
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, c.err);
-    EXPECT_EQ(got.status, 2);
-  }
+  }, dir);
   EXPECT_FALSE(i3Ran());
 }
 
@@ -96,32 +103,55 @@ TEST_F(CommandLine, RefusesAGapThatIsNoWholeNumberOfPixels) {
   EXPECT_FALSE(i3Ran());
 }
 
+// A fatal stop before i3 is asked: the described message, then what the
+// value is not.
 TEST_F(CommandLine, RefusedBeforeConnecting) {
+  const auto notAnEdge = [](const std::string& quoted) {
+    return quoted + " is not one of top, bottom, left, right";
+  };
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string message;
+    std::string reason;
   };
   const std::vector<Case> cases = {
-      {"unknown keyword", {"-p", "middle"}, "unknown position"},
-      {"leading space", {"-p", " top"}, "unknown position"},
-      {"trailing space", {"--p=top "}, "unknown position"},
-      {"value in the same argument", {"-pmiddle"}, "unknown position"},
-      {"long form, next argument", {"--p", "middle"}, "unknown position"},
-      {"the last value wins", {"-p", "left", "-p", "middle"}, "unknown position"},
-      {"a value that looks like a letter", {"-pv"}, "unknown position"},
-      {"a value that looks like an option", {"-p", "-h"}, "unknown position"},
-      {"a value that looks like a long option", {"--p", "--v"}, "unknown position"},
-      {"position before the mark", {"-m", "\xff", "-p", "middle"}, "unknown position"},
-      {"mark not UTF-8", {"-m", "a\xffz"}, "mark suffix is not valid UTF-8: \"a\\xffz\""},
-      {"mark truncated UTF-8", {"-m\xc3"}, "mark suffix is not valid UTF-8: \"\\xc3\""},
+      {"unknown keyword", {"-p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"leading space", {"-p", " top"}, "unknown position", notAnEdge(R"(" top")")},
+      {"trailing space", {"--p=top "}, "unknown position", notAnEdge(R"("top ")")},
+      {"value in the same argument", {"-pmiddle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"long form, next argument", {"--p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"the last value wins", {"-p", "left", "-p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"a value that looks like a letter", {"-pv"}, "unknown position", notAnEdge(R"("v")")},
+      {"a value that looks like an option", {"-p", "-h"}, "unknown position", notAnEdge(R"("-h")")},
+      {"a value that looks like a long option", {"--p", "--v"}, "unknown position", notAnEdge(R"("--v")")},
+      {"as given, not lower-cased", {"-p", "TOPP"}, "unknown position", notAnEdge(R"("TOPP")")},
+      {"empty", {"-p", ""}, "unknown position", notAnEdge(R"("")")},
+      {"quoted with escapes", {"-p", "t\top\n\xff"}, "unknown position", notAnEdge(R"("t\top\n\xff")")},
+      {"position before the mark", {"-m", "\xff", "-p", "middle"}, "unknown position", notAnEdge(R"("middle")")},
+      {"mark not UTF-8", {"-m", "a\xffz"}, "mark suffix is not valid UTF-8: \"a\\xffz\"", ""},
+      {"mark truncated UTF-8", {"-m\xc3"}, "mark suffix is not valid UTF-8: \"\\xc3\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome got = runTool(c.args, dir);
     EXPECT_EQ(got.out, "");
-    expectPanic(got, c.message);
+    expectPanic(got, c.message, c.reason);
   }
+  EXPECT_FALSE(i3Ran());
+}
+
+// Without -o the drop-down goes by the focus; an empty -o names nothing,
+// and is refused as wrong usage rather than taken for a missing output.
+TEST_F(CommandLine, RefusesAnOutputWithoutAName) {
+  expectRefused({
+      {{"-o", ""}, usageError("invalid value \"\" for flag -o: must name an output")},
+      {{"--o="}, usageError("invalid value \"\" for flag --o: must name an output")},
+      {{"--o", ""}, usageError("invalid value \"\" for flag --o: must name an output")},
+      {{"-o", "", "-z"}, usageError("invalid value \"\" for flag -o: must name an output")},
+      {{"-o", "HDMI-1", "-o", ""}, usageError("invalid value \"\" for flag -o: must name an output")},
+      {{"-o"}, usageError("missing argument for -o")},
+  }, dir);
   EXPECT_FALSE(i3Ran());
 }
 

@@ -19,6 +19,10 @@ enum class ErrorKind {
 struct Error {
   ErrorKind kind = ErrorKind::Other;
   std::string text;
+  // For a person, where `text` alone leaves them guessing: what was being
+  // done and why it failed. A fatal stop writes it after its message, and
+  // -n's bar shows it in place of the message.
+  std::string reason = {};
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 // Failures shown in i3's nagbar (-n). Most runs come from a key binding,
-// whose standard error goes nowhere: a typo in the binding, a program that
-// fails, a window that never comes, and the user sees nothing. With -n a run
+// whose standard error goes to i3's log, which nobody watches: a typo in the
+// binding, a program that fails, a window that never comes, and the user
+// sees nothing. With -n a run
 // that fails also puts its message in an error bar of i3-nagbar (it comes
 // with i3; on sway swaynag, which comes with sway) at the top of its
 // display. Standard error and the exit status stay as they are, and a bar

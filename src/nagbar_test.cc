@@ -229,15 +229,22 @@ TEST_F(Nagbar, TheToolShowsItsFailuresOnlyWithN) {
     std::string bar;  // empty: none
     size_t up;        // bars up after it: one per drop-down
   };
+  const std::string notAnEdge = "panic: \"topp\" is not one of top, bottom, left, right";
   const Case cases[] = {
       {{"-n", "-z"}, "i3swoop: flag provided but not defined: -z", 1},
       {{"-z", "-n"}, "", 1},
-      {{"-n", "-p", "topp"}, "i3swoop: panic: unknown position", 1},
-      {{"-n", "--", "xterm"}, "i3swoop: panic: exit status 1", 1},  // the stand-in i3 finds no socket
+      // A stop with a reason shows the reason in place of its message.
+      {{"-n", "-p", "topp"}, "i3swoop: " + notAnEdge, 1},
+      // The stand-in i3 finds no socket.
+      {{"-n", "--", "xterm"},
+       "i3swoop: panic: while finding i3: I3SOCK is not set, and \"i3 --get-socketpath\" exited with status 1 (is i3 "
+       "running on DISPLAY \":97\"?)",
+       1},
       {{"-n", "-h"}, "", 1},
+      {{"-n", "-o", ""}, "i3swoop: invalid value \"\" for flag -o: must name an output", 1},
       {{"-m", "gvim", "-nH", "abc"}, "i3swoop -m gvim: invalid value \"abc\" for flag -H: parse error", 2},
-      {{"-n", "-m", "gvim", "-p", "topp"}, "i3swoop -m gvim: panic: unknown position", 2},
-      {{"-n", "-p", "topp", "-m", "gvim"}, "i3swoop -m gvim: panic: unknown position", 2},
+      {{"-n", "-m", "gvim", "-p", "topp"}, "i3swoop -m gvim: " + notAnEdge, 2},
+      {{"-n", "-p", "topp", "-m", "gvim"}, "i3swoop -m gvim: " + notAnEdge, 2},
       {{"-n", "-z", "-m", "gvim"}, "i3swoop: flag provided but not defined: -z", 2},  // -m not read yet
       {{"-n", "-m", "a b", "-z"}, "i3swoop -m \"a b\": flag provided but not defined: -z", 3},
       {{"-n", "-m", "\u00e9t\u00e9", "-z"}, "i3swoop -m \u00e9t\u00e9: flag provided but not defined: -z", 4},

@@ -19,19 +19,28 @@ namespace {
 // The kind of an option follows from the type of the field it sets.
 using Field = std::variant<std::string Options::*, double Options::*, int64_t Options::*, bool Options::*>;
 
-// Why a number is no value for its option; none when it is one.
+// Why a number, or a text, is no value for its option; none when it is one.
 using Check = std::optional<std::string_view> (*)(double);
+using TextCheck = std::optional<std::string_view> (*)(const std::string&);
 
 struct Option {
   std::string_view letter;
   Field field;
   const char* usage;
-  Check check = nullptr;  // for a number option whose values are bounded
+  Check check = nullptr;          // for a number option whose values are bounded
+  TextCheck textCheck = nullptr;  // for a text option that takes only some texts
 };
 
 // The negated test also turns NaN away.
 std::optional<std::string_view> fraction(double value) {
   if (!(value > 0 && value <= 1)) return "must be more than 0 and at most 1";
+  return std::nullopt;
+}
+
+// Without -o the drop-down goes by the focus; an empty name would look like
+// that and be taken for a name that is not there.
+std::optional<std::string_view> outputName(const std::string& value) {
+  if (value.empty()) return "must name an output";
   return std::nullopt;
 }
 
@@ -52,7 +61,7 @@ const Option kOptions[] = {
     {"X", &Options::hideAll, "Hide every drop-down"},
     {"e", &Options::hideOthers, "Hide the other drop-downs when showing"},
     {"g", &Options::gap, "Gap in pixels between the window and the edges"},
-    {"o", &Options::output, "Output to show the window on"},
+    {"o", &Options::output, "Output to show the window on", nullptr, outputName},
 };
 
 // The whole numbers are pixel counts. Only decimal digits make one: no sign,
@@ -105,13 +114,16 @@ std::optional<bool> parseBool(std::string_view text) {
 // Gives a text or number option its value; `flag` is the option as written
 // ("-H" or "--H") for the message.
 Result<void> setValue(Options& options, const Option& option, const std::string& flag, const std::string& value) {
-  if (auto text = std::get_if<std::string Options::*>(&option.field)) {
-    options.**text = value;
-    return {};
-  }
   auto invalid = [&](std::string_view why) {
     return fail("invalid value " + quote(value) + " for flag " + flag + ": " + std::string(why));
   };
+  if (auto text = std::get_if<std::string Options::*>(&option.field)) {
+    if (option.textCheck) {
+      if (auto why = option.textCheck(value)) return invalid(*why);
+    }
+    options.**text = value;
+    return {};
+  }
   if (auto count = std::get_if<int64_t Options::*>(&option.field)) {
     auto parsed = pixels(value);
     if (!parsed) return invalid("must be a whole number of pixels from 0 to " + std::to_string(kMostPixels));

@@ -264,6 +264,8 @@ TEST(ParseOptions, Errors) {
       {{"--v=on"}, "invalid boolean value \"on\" for --v: parse error"},
       {{"--v=TRue"}, "invalid boolean value \"TRue\" for --v: parse error"},
       {{"--v= 1"}, "invalid boolean value \" 1\" for --v: parse error"},
+      {{"-o", ""}, "invalid value \"\" for flag -o: must name an output"},
+      {{"--o="}, "invalid value \"\" for flag --o: must name an output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

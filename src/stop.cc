@@ -182,11 +182,17 @@ void writeTrace(void* const* frames, int depth) {
 
 }  // namespace
 
-void fatalStop(std::string_view message) {
+void fatalStop(std::string_view message, std::string_view reason) {
   if (stopping.exchange(true)) waitForTheOtherStop();
   writeOut(2, "panic: ");
   writeOut(2, message);
   writeOut(2, "\n\n");
+  // The message keeps its described words; the reason is for the user who
+  // has to find out what to fix.
+  if (!reason.empty()) {
+    writeOut(2, reason);
+    writeOut(2, "\n\n");
+  }
   // The main thread keeps the process's name, which ps and pkill go by.
   char name[16] = "main";
   if (gettid() != getpid()) pthread_getname_np(pthread_self(), name, sizeof name);
@@ -197,7 +203,7 @@ void fatalStop(std::string_view message) {
   int depth = callerFrames(frames, 64);
   // The first frame is this function's own.
   writeTrace(frames + 1, depth - 1);
-  if (StopHook hook = stopHook.load()) hook("panic: " + std::string(message));
+  if (StopHook hook = stopHook.load()) hook("panic: " + std::string(reason.empty() ? message : reason));
   _exit(2);
 }
 

@@ -6,15 +6,17 @@
 #include <string_view>
 
 // Fatal stop: "panic: " + message, an empty line, a trace of the calling
-// thread; exit status 2.
-[[noreturn]] void fatalStop(std::string_view message);
+// thread; exit status 2. A reason (what was being done, and why it failed)
+// opens the trace, on a line of its own followed by an empty one.
+[[noreturn]] void fatalStop(std::string_view message, std::string_view reason = {});
 
 // Fatal log stop: one log line with `text`; exit status 1.
 [[noreturn]] void fatalLogStop(std::string_view text);
 
-// Called by a fatal stop (with its "panic: " line) and a fatal log stop (with
-// its text) once standard error has everything, just before the exit. Set
-// while the run has one thread; -n shows the failure in i3's nagbar with it.
+// Called by a fatal stop (with "panic: " and its reason, or its message when
+// it has none) and a fatal log stop (with its text) once standard error has
+// everything, just before the exit. Set while the run has one thread; -n
+// shows the failure in i3's nagbar with it.
 using StopHook = void (*)(std::string_view message);
 void onStop(StopHook hook);
 

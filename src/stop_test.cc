@@ -37,13 +37,22 @@ TEST_F(Stop, FatalStopNamesTheStoppingThread) {
       ExitedWithCode(2), "^panic: from afar\n\nthread window-wait:\n.+");
 }
 
+// The message stays as it is described; a reason, for the user who has to
+// find what to fix, opens the trace.
+TEST_F(Stop, AReasonOpensTheTrace) {
+  EXPECT_EXIT(fatalStop("exit status 1", "while finding i3: it was not there"), ExitedWithCode(2),
+              "^panic: exit status 1\n\nwhile finding i3: it was not there\n\nthread main:\n  [^\n]+\n");
+}
+
 // The trace is for the user who reads it: the tool's own functions by name,
 // innermost first, and nothing only a debugger can read (addresses, offsets,
 // mangled names, the frames of libc).
 TEST(StopTrace, NamesTheToolsOwnFunctionsAndNothingElse) {
   testing_i3::ChildRun tool({.args = {"-p", "middle"}, .inherit = false, .env = {"PATH=/nonexistent"}});
   ASSERT_EQ(tool.wait(std::chrono::seconds(30)), 2);
-  const std::string head = "panic: unknown position\n\nthread main:\n  runCommandLine(int, char**)\n";
+  const std::string head =
+      "panic: unknown position\n\n\"middle\" is not one of top, bottom, left, right\n\n"
+      "thread main:\n  runCommandLine(int, char**)\n";
   const std::string err = tool.err();
   ASSERT_EQ(err.substr(0, head.size()), head);
   std::istringstream frames(err.substr(head.size()));
@@ -124,6 +133,14 @@ TEST_F(Stop, TheHookGetsTheMessageAfterStandardError) {
         std::thread([] { fatalStop("from afar"); }).join();
       },
       ExitedWithCode(2), "^panic: from afar\n\nthread .+\n(.+\n)+hook: panic: from afar\\|$");
+  // The bar shows the reason, which says more than the message.
+  EXPECT_EXIT(
+      {
+        onStop(hookToStderr);
+        fatalStop("exit status 1", "while finding i3: it was not there");
+      },
+      ExitedWithCode(2), "^panic: exit status 1\n\nwhile finding i3: it was not there\n\nthread .+\n(.+\n)+"
+      "hook: panic: while finding i3: it was not there\\|$");
 }
 
 }  // namespace

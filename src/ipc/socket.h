@@ -68,7 +68,9 @@ class connSource {
 // unset or empty, or its connect fails, asks `i3 --get-socketpath` (found on
 // PATH) for the socket and dials that, without surrounding white space.
 // With $SWAYSOCK set and not empty, sway's order: $SWAYSOCK, then $I3SOCK,
-// then `sway --get-socketpath`.
+// then `sway --get-socketpath`. A failure is the error of the last place
+// tried, word for word; its reason tells of every place and why each led
+// nowhere ("while finding i3: I3SOCK is not set, and ...").
 class socketConnSource : public connSource {
  public:
   Result<Conn> newConn() override;

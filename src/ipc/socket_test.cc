@@ -3,15 +3,18 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "quote.h"
 #include "testing/fake_i3.h"
 #include "testing/tool_run.h"
 
@@ -259,12 +262,22 @@ std::string deafSocket(const std::string& path) {
 }
 
 // The tool's own source reads I3SOCK and PATH from the environment, so it
-// runs in a child that has the fake's: the probe connects as the tool does,
+// runs in a child that has the fake's (on a DISPLAY of its own, which the
+// reasons name, then `env` over it): the probe connects as the tool does,
 // sends the request (type, payload) when one is given, and reports.
-std::string dialledAsTheToolDoes(const FakeI3& i3, const std::vector<std::string>& request = {}) {
-  testing_i3::ChildRun probe({.args = request, .program = I3SWOOP_DIAL_PROBE, .env = i3.environment()});
+std::string dialledAsTheToolDoes(const FakeI3& i3, const std::vector<std::string>& request = {},
+                                 const std::vector<std::string>& env = {}) {
+  std::vector<std::string> environment = i3.environment();
+  environment.push_back("DISPLAY=:97");
+  environment.insert(environment.end(), env.begin(), env.end());
+  testing_i3::ChildRun probe({.args = request, .program = I3SWOOP_DIAL_PROBE, .env = environment});
   EXPECT_EQ(probe.wait(10s), 0) << probe.err();
   return probe.out();
+}
+
+// The probe's report when it finds no socket: the error, and the reason.
+std::string notFound(const std::string& error, const std::string& reason) {
+  return "error: " + error + "\nreason: " + reason + "\n";
 }
 
 // The probe's report on a fresh connection dialled at `path`, then its line
@@ -275,58 +288,176 @@ std::string connectedAt(const std::string& path, const std::string& replyLine) {
 
 const std::vector<std::string> kSubscribeToWindows = {std::to_string(I3Subscribe), "[\"window\"]"};
 
-// I3SOCK values that lead to no i3, as a fake i3 in `i3` would see them. A
-// stale value is passed over for `i3 --get-socketpath`, as if it were unset.
+// I3SOCK values that lead to no i3, as a fake i3 in `i3` would see them,
+// and how the reason tells of each. A stale value is passed over for
+// `i3 --get-socketpath`, as if it were unset.
 struct Stale {
   const char* name;
   std::function<std::string(FakeI3&)> value;
+  std::string what;  // after the quoted value
 };
 
 const Stale kStaleI3socks[] = {
-    {"no such file", [](FakeI3& i3) { return i3.binDir() + "/gone.sock"; }},
-    {"a regular file", [](FakeI3& i3) { return i3.i3Path(); }},
-    {"a directory", [](FakeI3& i3) { return i3.binDir(); }},
-    {"a socket nobody listens on", [](FakeI3& i3) { return deafSocket(i3.binDir() + "/deaf.sock"); }},
-    {"too long for a socket address", [](FakeI3& i3) { return i3.socketPath() + std::string(200, 'x'); }},
+    {"no such file", [](FakeI3& i3) { return i3.binDir() + "/gone.sock"; }, "where there is no such file"},
+    {"a regular file",
+     [](FakeI3& i3) {
+       std::ofstream(i3.binDir() + "/plain") << "no socket";
+       return i3.binDir() + "/plain";
+     },
+     "which is not a socket"},
+    {"a directory", [](FakeI3& i3) { return i3.binDir(); }, "which is not a socket"},
+    {"a socket nobody listens on", [](FakeI3& i3) { return deafSocket(i3.binDir() + "/deaf.sock"); },
+     "where nobody listens"},
+    {"too long for a socket address", [](FakeI3& i3) { return i3.socketPath() + std::string(200, 'x'); },
+     "which is too long for the path of a socket (107 bytes at most)"},
     // Taken as it stands: around blanks or a line end it names another file.
-    {"the socket with a line end", [](FakeI3& i3) { return i3.socketPath() + "\n"; }},
-    {"the socket after a blank", [](FakeI3& i3) { return " " + i3.socketPath(); }},
+    {"the socket with a line end", [](FakeI3& i3) { return i3.socketPath() + "\n"; }, "where there is no such file"},
+    {"the socket after a blank", [](FakeI3& i3) { return " " + i3.socketPath(); }, "where there is no such file"},
 };
 
+// Each way the fake `i3` can fail, the error it leaves, word for word, and
+// the end of the reason. A run of the tool fails on that error; the reason
+// says where it looked.
 TEST(NewConnTest, FailuresOfTheFakeI3) {
+  const std::string asked = "\"i3 --get-socketpath\"";
   struct Case {
     const char* name;
     std::function<void(FakeI3&)> setUp;
     std::function<std::string(FakeI3&)> want;
+    std::function<std::string(FakeI3&)> why;
   } cases[] = {
       {"missing", [](FakeI3& i3) { i3.setI3Script(I3Script::Missing); },
-       [](FakeI3&) { return std::string(R"(exec: "i3": executable file not found in $PATH)"); }},
+       [](FakeI3&) { return std::string(R"(exec: "i3": executable file not found in $PATH)"); },
+       [&](FakeI3& i3) { return "there is no \"i3\" on PATH to run " + asked + " (PATH is \"" + i3.binDir() + "\")"; }},
       {"cannot start", [](FakeI3& i3) { i3.setI3Script(I3Script::Garbage); },
-       [](FakeI3& i3) { return "fork/exec " + i3.i3Path() + ": exec format error"; }},
+       [](FakeI3& i3) { return "fork/exec " + i3.i3Path() + ": exec format error"; },
+       [&](FakeI3& i3) { return asked + " could not be run: fork/exec " + i3.i3Path() + ": exec format error"; }},
       {"exit status", [](FakeI3& i3) { i3.setI3Script(I3Script::ExitsWith3); },
-       [](FakeI3&) { return std::string("exit status 3"); }},
+       [](FakeI3&) { return std::string("exit status 3"); },
+       [&](FakeI3&) { return asked + " exited with status 3 (is i3 running on DISPLAY \":97\"?)"; }},
       {"signal", [](FakeI3& i3) { i3.setI3Script(I3Script::KilledBySignal); },
-       [](FakeI3&) { return std::string("signal: killed"); }},
+       [](FakeI3&) { return std::string("signal: killed"); },
+       [&](FakeI3&) { return asked + " was ended by a signal (killed)"; }},
       {"no output", [](FakeI3& i3) { i3.setI3Script(I3Script::PrintsNothing); },
-       [](FakeI3&) { return std::string("dial unix: missing address"); }},
+       [](FakeI3&) { return std::string("dial unix: missing address"); },
+       [&](FakeI3&) { return asked + " printed no path"; }},
       {"blank output", [](FakeI3& i3) { i3.setI3Output(" \t\n\n"); },
-       [](FakeI3&) { return std::string("dial unix: missing address"); }},
+       [](FakeI3&) { return std::string("dial unix: missing address"); },
+       [&](FakeI3&) { return asked + " printed no path"; }},
       {"no socket there", [](FakeI3& i3) { i3.setI3Output(i3.binDir() + "/nosuch.sock\n"); },
-       [](FakeI3& i3) { return "dial unix " + i3.binDir() + "/nosuch.sock: connect: no such file or directory"; }},
+       [](FakeI3& i3) { return "dial unix " + i3.binDir() + "/nosuch.sock: connect: no such file or directory"; },
+       [&](FakeI3& i3) { return asked + " named \"" + i3.binDir() + "/nosuch.sock\", where there is no such file"; }},
   };
   // Unset, empty or stale, I3SOCK leaves the run to `i3 --get-socketpath`
   // and its errors, word for word.
-  std::vector<Stale> i3socks = {{"I3SOCK unset", nullptr}, {"I3SOCK empty", [](FakeI3&) { return std::string(); }}};
-  i3socks.insert(i3socks.end(), std::begin(kStaleI3socks), std::end(kStaleI3socks));
+  struct I3sock {
+    std::string name;
+    std::function<std::string(FakeI3&)> value;  // none: unset
+    std::function<std::string(FakeI3&, const std::string&)> said;
+  };
+  std::vector<I3sock> i3socks = {
+      {"I3SOCK unset", nullptr, [](FakeI3&, const std::string&) { return std::string("I3SOCK is not set"); }},
+      {"I3SOCK empty", [](FakeI3&) { return std::string(); },
+       [](FakeI3&, const std::string&) { return std::string("I3SOCK is empty"); }},
+  };
+  for (const Stale& stale : kStaleI3socks) {
+    i3socks.push_back({stale.name, stale.value, [&stale](FakeI3&, const std::string& value) {
+                         return "I3SOCK names " + quote(value) + ", " + stale.what;
+                       }});
+  }
   for (const auto& i3sock : i3socks) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(i3sock.name) + ", " + c.name);
+      SCOPED_TRACE(i3sock.name + ", " + c.name);
       FakeI3 i3;
-      if (i3sock.value) i3.setI3Sock(i3sock.value(i3));
+      std::string value;
+      if (i3sock.value) i3.setI3Sock(value = i3sock.value(i3));
       c.setUp(i3);
-      EXPECT_EQ(dialledAsTheToolDoes(i3), "error: " + c.want(i3) + "\n");
+      EXPECT_EQ(dialledAsTheToolDoes(i3),
+                notFound(c.want(i3), "while finding i3: " + i3sock.said(i3, value) + ", and " + c.why(i3)));
       EXPECT_EQ(i3.connections(), 0);
     }
+  }
+}
+
+// i3 asks the X display; the reason says which, or that there is none.
+TEST(NewConnTest, TheReasonNamesTheDisplayI3WasAskedOn) {
+  const struct {
+    const char* display;  // null: unset
+    std::string hint;
+  } cases[] = {
+      {":5.0", "(is i3 running on DISPLAY \":5.0\"?)"},
+      {nullptr, "(it asks the X display, and DISPLAY is not set)"},
+      {"", "(it asks the X display, and DISPLAY is empty)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "unset");
+    FakeI3 i3;
+    i3.setI3Script(I3Script::ExitsWith3);
+    EXPECT_EQ(dialledAsTheToolDoes(i3, {}, {c.display ? std::string("DISPLAY=") + c.display : "DISPLAY"}),
+              notFound("exit status 3",
+                       "while finding i3: I3SOCK is not set, and \"i3 --get-socketpath\" exited with status 3 " + c.hint));
+  }
+}
+
+// With SWAYSOCK the search is sway's: SWAYSOCK, I3SOCK, then
+// `sway --get-socketpath`, which prints SWAYSOCK as the real one does (or
+// is missing, or fails). sway sets I3SOCK to the same path: a path that
+// led nowhere in the same way is said once.
+TEST(NewConnTest, WhileFindingSwayEachPlaceIsSaid) {
+  enum class Sway { EchoesSwaysock, Fails, Missing };
+  struct Case {
+    const char* name;
+    std::function<std::string(FakeI3&)> swaysock;
+    std::function<std::string(FakeI3&)> i3sock;  // none: unset
+    Sway sway;
+    std::function<std::string(FakeI3&)> error;
+    std::function<std::string(FakeI3&)> reason;
+  };
+  const auto gone = [](FakeI3& i3) { return i3.binDir() + "/gone.sock"; };
+  // One socket for both variables.
+  const auto deaf = [](FakeI3& i3) {
+    const std::string path = i3.binDir() + "/deaf.sock";
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? path : deafSocket(path);
+  };
+  const Case cases[] = {
+      {"both variables as sway set them, sway gone", deaf, deaf, Sway::EchoesSwaysock,
+       [](FakeI3& i3) { return "dial unix " + i3.binDir() + "/deaf.sock: connect: connection refused"; },
+       [](FakeI3& i3) {
+         return "while finding sway: SWAYSOCK names \"" + i3.binDir() +
+                "/deaf.sock\", where nobody listens, I3SOCK names the same, and \"sway --get-socketpath\" named the "
+                "same";
+       }},
+      {"no I3SOCK, no sway on PATH", gone, nullptr, Sway::Missing,
+       [](FakeI3&) { return std::string(R"(exec: "sway": executable file not found in $PATH)"); },
+       [](FakeI3& i3) {
+         return "while finding sway: SWAYSOCK names \"" + i3.binDir() +
+                "/gone.sock\", where there is no such file, I3SOCK is not set, and there is no \"sway\" on PATH to "
+                "run \"sway --get-socketpath\" (PATH is \"" + i3.binDir() + "/sway-bin\")";
+       }},
+      {"I3SOCK elsewhere, sway fails", [](FakeI3& i3) { return i3.i3Path(); }, gone, Sway::Fails,
+       [](FakeI3&) { return std::string("exit status 1"); },
+       [](FakeI3& i3) {
+         return "while finding sway: SWAYSOCK names \"" + i3.i3Path() + "\", which is not a socket, I3SOCK names \"" +
+                i3.binDir() + "/gone.sock\", where there is no such file, and \"sway --get-socketpath\" exited with "
+                "status 1";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeI3 i3;
+    i3.setSwaySock(c.swaysock(i3));
+    if (c.i3sock) i3.setI3Sock(c.i3sock(i3));
+    // A PATH with this case's `sway` alone.
+    const std::string bin = i3.binDir() + "/sway-bin";
+    ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+    if (c.sway != Sway::Missing) {
+      const std::string script = bin + "/sway";
+      std::ofstream(script) << (c.sway == Sway::Fails ? "#!/bin/sh\nexit 1\n" : "#!/bin/sh\nprintf '%s\\n' \"$SWAYSOCK\"\n");
+      ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    }
+    EXPECT_EQ(dialledAsTheToolDoes(i3, {}, {"PATH=" + bin}), notFound(c.error(i3), c.reason(i3)));
+    EXPECT_EQ(i3.connections(), 0);
   }
 }
 
@@ -375,7 +506,10 @@ TEST(NewConnTest, NobodyAcceptingIsARefusedConnect) {
   FakeI3 i3;
   std::string path = deafSocket(i3.binDir() + "/deaf.sock");
   i3.setI3Output(path);
-  EXPECT_EQ(dialledAsTheToolDoes(i3), "error: dial unix " + path + ": connect: connection refused\n");
+  EXPECT_EQ(dialledAsTheToolDoes(i3),
+            notFound("dial unix " + path + ": connect: connection refused",
+                     "while finding i3: I3SOCK is not set, and \"i3 --get-socketpath\" named \"" + path +
+                         "\", where nobody listens"));
 }
 
 TEST(NewConnTest, PathIsDialledWithoutSurroundingWhiteSpace) {

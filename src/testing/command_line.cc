@@ -34,8 +34,8 @@ Outcome runTool(const std::vector<std::string>& args, const std::string& extraPa
   return outcome;
 }
 
-void expectPanic(const Outcome& got, const std::string& message) {
-  std::string head = "panic: " + message + "\n\n";
+void expectPanic(const Outcome& got, const std::string& message, const std::string& reason) {
+  std::string head = "panic: " + message + "\n\n" + (reason.empty() ? "" : reason + "\n\n") + "thread ";
   EXPECT_EQ(got.err.substr(0, head.size()), head);
   EXPECT_GT(got.err.size(), head.size()) << "no trace";
   EXPECT_EQ(got.status, 2);

@@ -62,8 +62,9 @@ inline std::string notice(const std::string& example) {
          example + "\nPlease see the help text for more info.\n";
 }
 
-// Fatal stops: "panic: " + message, an empty line, then a trace.
-void expectPanic(const Outcome& got, const std::string& message);
+// Fatal stops: "panic: " + message, an empty line, the reason and another
+// empty line when there is one, then the trace.
+void expectPanic(const Outcome& got, const std::string& message, const std::string& reason = "");
 
 // A fake `i3` that notes every run in a file and fails like an i3 without a
 // display does; a run that reaches the connection therefore stops with

@@ -3,7 +3,8 @@
 // as a child, each with an environment of its own. With the arguments TYPE
 // PAYLOAD it then sends that request. It reports on standard output and ends
 // with status 0:
-//   error: TEXT                when there is no connection, or else
+//   error: TEXT                when there is no connection,
+//   reason: TEXT               and why, for a person; or else
 //   path: PATH                 the path the connection was dialled at,
 //   open: 1                    its state,
 //   subscribers: 0             the channels it serves,
@@ -17,7 +18,7 @@
 int main(int argc, char** argv) {
   auto socket = ipc::GetIPCSocket();
   if (!socket) {
-    std::cout << "error: " << socket.error().text << "\n";
+    std::cout << "error: " << socket.error().text << "\nreason: " << socket.error().reason << "\n";
     return 0;
   }
   ipc::IPCSocket& connection = **socket;

@@ -5,7 +5,9 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +189,33 @@ std::vector<pid_t> processesWith(const std::string& text, const std::string& dis
     }
   }
   return out;
+}
+
+std::vector<std::string> barMessages(const std::string& display) {
+  std::vector<std::string> out;
+  for (pid_t pid : processesWith("i3-nagbar", display)) {
+    std::string cmdline = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> argv;
+    for (size_t at = 0, end; (end = cmdline.find('\0', at)) != std::string::npos; at = end + 1)
+      argv.push_back(cmdline.substr(at, end - at));
+    if (argv.empty() || !argv[0].ends_with("i3-nagbar")) continue;
+    auto m = std::find(argv.begin(), argv.end(), "-m");
+    out.push_back(m != argv.end() && m + 1 != argv.end() ? *m + " " + *(m + 1) : "(no -m)");
+    if (std::find(argv.begin(), argv.end(), "error") == argv.end()) out.back() += " (not an error bar)";
+  }
+  return out;
+}
+
+std::string deafSocket(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!bound) throw std::runtime_error("bind " + path + ": " + std::strerror(err));
+  return path;
 }
 
 void becomeSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }

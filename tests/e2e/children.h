@@ -70,6 +70,16 @@ void reapEnded(const std::vector<pid_t>& keep);
 // tool at the same time, each on a display of its own.
 std::vector<pid_t> processesWith(const std::string& text, const std::string& display = "");
 
+// What the i3-nagbar processes on `display` show, one "-m MESSAGE" each:
+// i3 shows the bar as a dock client with no class, instance or title, so
+// the message is read from the bar's own command line. A bar that is not an
+// error bar says so after its message.
+std::vector<std::string> barMessages(const std::string& display);
+
+// Leaves a socket file at `path` that nobody listens on, as a killed i3
+// does: connects to it are refused. Returns `path`.
+std::string deafSocket(const std::string& path);
+
 // Makes this process adopt its orphaned descendants.
 void becomeSubreaper();
 

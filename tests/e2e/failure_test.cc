@@ -5,8 +5,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "on_either.h"
@@ -120,75 +125,161 @@ TEST_P(Failure, AHeightOutsideItsBoundsLaunchesNothing) {
 INSTANTIATE_TEST_SUITE_P(RealI3, Failure, testing::Values(WM::I3), wmName);
 INSTANTIATE_TEST_SUITE_P(Sway, Failure, testing::Values(WM::Sway), wmName);
 
-// How the X display can be without a usable i3, how I3SOCK stands, and the
-// start of the reason the stop gives.
-enum class NoI3 { XWithoutI3, NoDisplay, SocketRemoved, I3Killed };
-// Removed: the run goes straight to `i3 --get-socketpath`. Stale: I3SOCK
-// names the session's socket as i3 set it, where no i3 answers any more; the
-// run passes it over and ends with the very same reason.
-enum class I3sock { Removed, Stale };
+// How the window manager stands when a run looks for it.
+enum class How {
+  Running,        // it runs and answers on its socket
+  XWithoutI3,     // an X server that no i3 manages
+  NoDisplay,      // i3 runs, but DISPLAY is unset
+  SocketRemoved,  // i3 runs, and named its socket on the root window, but the file is gone
+  Killed,         // killed, its socket file left behind
+};
+// What I3SOCK holds: nothing (the run goes straight to `--get-socketpath`),
+// the session's socket path as i3 set it (stale once no i3 answers there),
+// or another file of the session's folder.
+enum class I3sock { Unset, Empty, AsSet, MissingFile, RegularFile, DeafSocket, TooLong };
 struct Absence {
   const char* name;
-  NoI3 how;
+  How how;
   I3sock i3sock;
-  std::string reason;  // "$SOCKET" stands for i3's socket path
+  // The panic line's message, and the reason that follows it: "<socket>"
+  // stands for the session's socket path, "<dir>" for its folder, "<display>"
+  // for its X display and "<path>" for the PATH of the run.
+  std::string message;
+  std::string reason;
+  bool wmOnPath = true;  // false: PATH has the bar program, but no `i3` or `sway`
+  WM wm = WM::I3;
 };
 
 const Absence kAbsences[] = {
     // `i3 --get-socketpath` finds no i3 on the display and exits with 1.
-    {"x_server_without_i3", NoI3::XWithoutI3, I3sock::Removed, "exit status 1"},
-    {"x_server_without_i3_stale_i3sock", NoI3::XWithoutI3, I3sock::Stale, "exit status 1"},
+    {"x_server_without_i3", How::XWithoutI3, I3sock::Unset, "exit status 1",
+     R"(while finding i3: I3SOCK is not set, and "i3 --get-socketpath" exited with status 1 (is i3 running on DISPLAY "<display>"?))"},
+    {"x_server_without_i3_empty_i3sock", How::XWithoutI3, I3sock::Empty, "exit status 1",
+     R"(while finding i3: I3SOCK is empty, and "i3 --get-socketpath" exited with status 1 (is i3 running on DISPLAY "<display>"?))"},
+    {"x_server_without_i3_stale_i3sock", How::XWithoutI3, I3sock::AsSet, "exit status 1",
+     R"(while finding i3: I3SOCK names "<socket>", where there is no such file, and "i3 --get-socketpath" exited with status 1 (is i3 running on DISPLAY "<display>"?))"},
+    // I3SOCK names something that is no i3: each is passed over, and said.
+    {"i3sock_names_a_file_that_is_no_socket", How::XWithoutI3, I3sock::RegularFile, "exit status 1",
+     R"(while finding i3: I3SOCK names "<dir>/plain", which is not a socket, and "i3 --get-socketpath" exited with status 1 (is i3 running on DISPLAY "<display>"?))"},
+    {"i3sock_names_a_socket_nobody_listens_on", How::XWithoutI3, I3sock::DeafSocket, "exit status 1",
+     R"(while finding i3: I3SOCK names "<dir>/deaf.sock", where nobody listens, and "i3 --get-socketpath" exited with status 1 (is i3 running on DISPLAY "<display>"?))"},
+    {"i3sock_too_long_for_a_socket", How::XWithoutI3, I3sock::TooLong, "exit status 1",
+     R"(while finding i3: I3SOCK names "<socket>)" + std::string(120, 'x') +
+         R"(", which is too long for the path of a socket (107 bytes at most), and "i3 --get-socketpath" exited with status 1 (is i3 running on DISPLAY "<display>"?))"},
     // (With DISPLAY unset, a live I3SOCK would still lead to the session's i3.)
-    {"display_unset", NoI3::NoDisplay, I3sock::Removed, "exit status 1"},
+    {"display_unset", How::NoDisplay, I3sock::Unset, "exit status 1",
+     R"(while finding i3: I3SOCK is not set, and "i3 --get-socketpath" exited with status 1 (it asks the X display, and DISPLAY is not set))"},
     // i3 named a socket on the root window, but it is not there (any more).
-    {"socket_file_removed", NoI3::SocketRemoved, I3sock::Removed,
-     "dial unix $SOCKET: connect: no such file or directory"},
-    {"socket_file_removed_stale_i3sock", NoI3::SocketRemoved, I3sock::Stale,
-     "dial unix $SOCKET: connect: no such file or directory"},
-    {"i3_killed_socket_left", NoI3::I3Killed, I3sock::Removed, "dial unix $SOCKET: connect: connection refused"},
-    {"i3_killed_socket_left_stale_i3sock", NoI3::I3Killed, I3sock::Stale,
-     "dial unix $SOCKET: connect: connection refused"},
+    {"socket_file_removed", How::SocketRemoved, I3sock::Unset, "dial unix <socket>: connect: no such file or directory",
+     R"(while finding i3: I3SOCK is not set, and "i3 --get-socketpath" named "<socket>", where there is no such file)"},
+    {"socket_file_removed_stale_i3sock", How::SocketRemoved, I3sock::AsSet,
+     "dial unix <socket>: connect: no such file or directory",
+     R"(while finding i3: I3SOCK names "<socket>", where there is no such file, and "i3 --get-socketpath" named the same)"},
+    {"i3_killed_socket_left", How::Killed, I3sock::Unset, "dial unix <socket>: connect: connection refused",
+     R"(while finding i3: I3SOCK is not set, and "i3 --get-socketpath" named "<socket>", where nobody listens)"},
+    {"i3_killed_socket_left_stale_i3sock", How::Killed, I3sock::AsSet, "dial unix <socket>: connect: connection refused",
+     R"(while finding i3: I3SOCK names "<socket>", where nobody listens, and "i3 --get-socketpath" named the same)"},
+    // i3 runs, but a run that cannot reach it through I3SOCK has no `i3` to ask.
+    {"no_i3_on_path", How::Running, I3sock::MissingFile, R"(exec: "i3": executable file not found in $PATH)",
+     R"(while finding i3: I3SOCK names "<dir>/gone.sock", where there is no such file, and there is no "i3" on PATH to run "i3 --get-socketpath" (PATH is "<path>"))",
+     false},
+};
+
+// sway gives its programs SWAYSOCK and I3SOCK, both its socket, and
+// `sway --get-socketpath` prints SWAYSOCK.
+const Absence kSwayAbsences[] = {
+    {"sway_killed_socket_left", How::Killed, I3sock::AsSet, "dial unix <socket>: connect: connection refused",
+     R"(while finding sway: SWAYSOCK names "<socket>", where nobody listens, I3SOCK names the same, and "sway --get-socketpath" named the same)",
+     true, WM::Sway},
+    {"sway_killed_no_sway_on_path", How::Killed, I3sock::Unset, R"(exec: "sway": executable file not found in $PATH)",
+     R"(while finding sway: SWAYSOCK names "<socket>", where nobody listens, I3SOCK is not set, and there is no "sway" on PATH to run "sway --get-socketpath" (PATH is "<path>"))",
+     false, WM::Sway},
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
 void PrintTo(const Absence& c, std::ostream* out) { *out << c.name; }
 
+// `text` with each placeholder replaced by its value.
+std::string filledIn(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+  }
+  return text;
+}
+
 class WithoutI3 : public testing::TestWithParam<Absence> {};
 
+// The run stops with the error of the last place it looked, word for word,
+// and then says where it looked and why each led nowhere. With -n, the bar
+// shows that reason, where a bar can be shown at all.
 TEST_P(WithoutI3, StopsWithTheReason) {
   const Absence& c = GetParam();
-  Session x(Screen{}, c.how != NoI3::XWithoutI3);
+  Session x(on(c.wm), c.how != How::XWithoutI3);
+  const std::string dir = std::filesystem::path(x.socketPath()).parent_path();
   Env env = x.bindingEnv();
   ASSERT_EQ(std::ranges::count(env, "I3SOCK=" + x.socketPath()), 1);
-  if (c.i3sock == I3sock::Removed) env = envWith(env, "I3SOCK", "");
   switch (c.how) {
-    case NoI3::XWithoutI3:
+    case How::Running:
+    case How::XWithoutI3:
       break;
-    case NoI3::NoDisplay:
+    case How::NoDisplay:
       env = envWith(env, "DISPLAY", "");
       break;
-    case NoI3::SocketRemoved:
+    case How::SocketRemoved:
       std::filesystem::remove(x.socketPath());
       break;
-    case NoI3::I3Killed:
+    case How::Killed:
       // SIGKILL leaves the socket file, and the root window keeps i3's
       // socket-path property as long as some client holds the X server
       // (with none left, Xvfb resets and drops it).
-      x.openXterm("Bystander");
+      if (c.wm == WM::I3) x.openXterm("Bystander");
       x.killI3(SIGKILL);
       ASSERT_TRUE(std::filesystem::exists(x.socketPath()));
       break;
   }
-  std::string reason = c.reason;
-  if (auto at = reason.find("$SOCKET"); at != std::string::npos) reason.replace(at, 7, x.socketPath());
+  const std::map<I3sock, std::function<std::string()>> i3sock = {
+      {I3sock::AsSet, [&] { return x.socketPath(); }},
+      {I3sock::MissingFile, [&] { return dir + "/gone.sock"; }},
+      {I3sock::RegularFile,
+       [&] {
+         std::ofstream(dir + "/plain") << "no socket\n";
+         return dir + "/plain";
+       }},
+      {I3sock::DeafSocket, [&] { return deafSocket(dir + "/deaf.sock"); }},
+      {I3sock::TooLong, [&] { return x.socketPath() + std::string(120, 'x'); }},
+  };
+  env = envWith(env, "I3SOCK", "");
+  if (c.i3sock == I3sock::Empty) env.push_back("I3SOCK=");
+  if (auto value = i3sock.find(c.i3sock); value != i3sock.end()) env.push_back("I3SOCK=" + value->second());
+  std::string path = std::getenv("PATH");
+  if (!c.wmOnPath) {
+    path = dir + "/bin";
+    std::filesystem::create_directory(path);
+    std::filesystem::create_symlink("/usr/bin/i3-nagbar", path + "/i3-nagbar");
+    env = envWith(env, "PATH", path);
+  }
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"<socket>", x.socketPath()}, {"<dir>", dir}, {"<display>", x.display()}, {"<path>", path}};
+  const std::string head = "panic: " + filledIn(c.message, values) + "\n\n" + filledIn(c.reason, values) +
+                           "\n\nthread main:\n";
 
   const SwoopOutcome run = x.swoop({"--", "xterm"}, env);
   EXPECT_EQ(run.exitStatus, 2) << run;
-  EXPECT_EQ(firstLine(run.err), "panic: " + reason) << run;
+  EXPECT_EQ(run.err.substr(0, head.size()), head) << run;
   EXPECT_EQ(run.out, "");
+
+  const SwoopOutcome nag = x.swoop({"-n", "--", "xterm"}, env);
+  EXPECT_EQ(nag.exitStatus, run.exitStatus);
+  EXPECT_EQ(nag.err, run.err);
+  // sway's bar needs sway; i3-nagbar needs a display.
+  if (c.wm == WM::Sway || c.how == How::NoDisplay) return;
+  const std::vector<std::string> bar = {"-m i3swoop: panic: " + filledIn(c.reason, values)};
+  EXPECT_TRUE(eventually([&] { return barMessages(x.display()) == bar; })) << testing::PrintToString(barMessages(x.display()));
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, WithoutI3, testing::ValuesIn(kAbsences),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sway, WithoutI3, testing::ValuesIn(kSwayAbsences),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

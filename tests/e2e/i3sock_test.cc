@@ -3,13 +3,9 @@
 // I3SOCK that leads nowhere, or none at all, leaves the run to
 // `i3 --get-socketpath`, which asks the X display.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -116,18 +112,6 @@ struct Finding {
   const char* name;
   std::function<std::optional<std::string>(const Session&)> i3sock;
 };
-
-// Leaves a socket file at `path` that nobody listens on, as a killed i3
-// does: connects to it are refused.
-std::string deafSocket(const std::string& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, path.c_str());
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ::close(fd);
-  return path;
-}
 
 const Finding kFindings[] = {
     // The way through `i3 --get-socketpath` alone.

@@ -17,23 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// i3 shows the bar as a dock client with no class, instance or title, so
-// the message is read from the bar's own command line.
-std::vector<std::string> barMessages(const std::string& display) {
-  std::vector<std::string> out;
-  for (pid_t pid : processesWith("i3-nagbar", display)) {
-    std::string cmdline = readFile("/proc/" + std::to_string(pid) + "/cmdline");
-    std::vector<std::string> argv;
-    for (size_t at = 0, end; (end = cmdline.find('\0', at)) != std::string::npos; at = end + 1)
-      argv.push_back(cmdline.substr(at, end - at));
-    if (argv.empty() || !argv[0].ends_with("i3-nagbar")) continue;
-    auto m = std::find(argv.begin(), argv.end(), "-m");
-    out.push_back(m != argv.end() && m + 1 != argv.end() ? *m + " " + *(m + 1) : "(no -m)");
-    if (std::find(argv.begin(), argv.end(), "error") == argv.end()) out.back() += " (not an error bar)";
-  }
-  return out;
-}
-
 size_t docks(Session& i3) {
   auto windows = i3.windows();
   return std::ranges::count_if(windows, [](const Window& w) { return w.dock; });
@@ -45,16 +28,22 @@ std::string beforeTrace(const std::string& err) { return err.substr(0, err.find(
 struct Failure {
   const char* name;
   std::vector<std::string> args;  // without -n
-  std::string message;
-  std::string whose = "i3swoop: ";  // what the bar says before the message
+  std::string message;            // standard error before the trace
+  std::string bar;                // what the bar says after whose: the stop's reason, when it has one
+  std::string whose = "i3swoop: ";
 };
 
+constexpr char kNotAnEdge[] = R"("topp" is not one of top, bottom, left, right)";
+
 const Failure kFailures[] = {
-    {"failing_program", {"--", "false"}, R"(panic: "false" ended before opening a window: exit status 1)"},
-    {"unknown_position", {"-p", "topp"}, "panic: unknown position"},
-    {"window_never_comes", {"--", "sleep", "30"}, R"(panic: no window appeared within 1 s of starting "sleep")"},
+    {"failing_program", {"--", "false"}, R"(panic: "false" ended before opening a window: exit status 1)",
+     R"(panic: "false" ended before opening a window: exit status 1)"},
+    {"unknown_position", {"-p", "topp"}, std::string("panic: unknown position\n\n") + kNotAnEdge,
+     std::string("panic: ") + kNotAnEdge},
+    {"window_never_comes", {"--", "sleep", "30"}, R"(panic: no window appeared within 1 s of starting "sleep")",
+     R"(panic: no window appeared within 1 s of starting "sleep")"},
     {"own_mark", {"-m", "gvim", "--", "false"}, R"(panic: "false" ended before opening a window: exit status 1)",
-     "i3swoop -m gvim: "},
+     R"(panic: "false" ended before opening a window: exit status 1)", "i3swoop -m gvim: "},
 };
 
 void PrintTo(const Failure& c, std::ostream* out) { *out << c.name; }
@@ -78,7 +67,7 @@ TEST_P(NagbarShows, TheMessageInOneBarAndTheRunEndsAsWithout) {
   EXPECT_EQ(nag.out, plain.out);
 
   EXPECT_TRUE(eventually([&] { return docks(i3) == 1; })) << docks(i3) << " bars in i3's tree";
-  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{"-m " + c.whose + c.message});
+  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{"-m " + c.whose + c.bar});
 }
 
 INSTANTIATE_TEST_SUITE_P(RealI3, NagbarShows, testing::ValuesIn(kFailures),
@@ -100,7 +89,7 @@ TEST(Nagbar, TenFailingPressesLeaveOneBar) {
   EXPECT_TRUE(eventually([&] { return barMessages(i3.display()).size() == 1 && docks(i3) == 1; }))
       << barMessages(i3.display()).size() << " bars running, " << docks(i3) << " in i3's tree";
   std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{"-m i3swoop: panic: unknown position"});
+  EXPECT_EQ(barMessages(i3.display()), std::vector<std::string>{std::string("-m i3swoop: panic: ") + kNotAnEdge});
   EXPECT_EQ(docks(i3), 1u);
 
   // Another drop-down's failure is a bar of its own.
