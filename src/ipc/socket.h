@@ -71,6 +71,7 @@ class connSource {
 // then `sway --get-socketpath`. A failure is the error of the last place
 // tried, word for word; its reason tells of every place and why each led
 // nowhere ("while finding i3: I3SOCK is not set, and ...").
+// (find_socket.cc)
 class socketConnSource : public connSource {
  public:
   Result<Conn> newConn() override;
@@ -79,8 +80,10 @@ class socketConnSource : public connSource {
 extern connSource* cs;
 
 // Connects to the Unix socket at `path`. Fails with "dial unix PATH: ...",
-// or "dial unix: missing address" for an empty path.
+// or "dial unix: missing address" for an empty path; `err` then holds the
+// errno of the failure, for a reason that says what stands at the path.
 Result<Conn> dialUnix(const std::string& path);
+Result<Conn> dialUnix(const std::string& path, int& err);
 
 class IPCSocket {
  public:
