@@ -15,11 +15,11 @@ namespace {
 std::pair<ipc::Workspace, std::string> dockWorkspace(const Known& known, const Settings& settings) {
   const ipc::Workspace focused = getCurrentWorkspace(*known.workspaces);
   if (settings.output.empty()) return {focused, ""};
-  const Pinned pinned = pinnedWorkspace(*known.outputs, settings.output, focused.Output);
+  const auto pinned = pinnedWorkspace(*known.outputs, settings.output);
   for (const auto& workspace : *known.workspaces) {
-    if (pinned.workspace && workspace.Name == *pinned.workspace) return {workspace, ""};
+    if (pinned && workspace.Name == *pinned) return {workspace, ""};
   }
-  return {focused, pinned.note};
+  return {focused, noActiveOutput(*known.outputs, settings.output, focused.Output)};
 }
 
 }  // namespace
@@ -30,6 +30,10 @@ Decision placementDecision(const Known& known, const Settings& settings, const W
   auto [workspace, note] = dockWorkspace(known, settings);
   Plan plan;
   if (!note.empty()) plan.notes.push_back(note);
+  if (auto stop = tooSmall(workspace.Rect, settings)) {
+    plan.stop = stop;
+    return plan;
+  }
   if (auto gap = gapNote(workspace.Rect, settings)) plan.notes.push_back(*gap);
   auto dock = dockRect(workspace.Rect, settings);
   if (!dock) {

@@ -88,7 +88,6 @@ TEST(Placement, WidthCentresTheWindowAlongItsEdge) {
       {"left, both truncated", LEFT, 0.5, odd, geometry("200", "299", "-1001", "157")},
       // 600 * 0.57 is 341.99999999999994 in binary floating point; (600 - 341) / 2 = 129.5 -> 129.
       {"right, 0.57", RIGHT, 0.57, kWorkspaces, geometry("200", "341", "600", "159")},
-      {"bottom, the least width", BOTTOM, 4.9e-324, kWorkspaces, geometry("0", "150", "400", "480")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

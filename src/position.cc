@@ -4,6 +4,7 @@
 #include <unistr.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -96,6 +97,33 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
 bool gapFits(const ipc::Rect& area, const Settings& settings) {
   if (settings.gap <= 0) return true;
   return alongLeft(alongExtent(area, settings.pos), settings.gap) >= 1;
+}
+
+std::optional<std::string> tooSmall(const ipc::Rect& area, const Settings& settings) {
+  const auto dock = dockRect(area, settings);
+  if (!dock || area.Width < 1 || area.Height < 1) return std::nullopt;
+  const bool topOrBottom = settings.pos == TOP || settings.pos == BOTTOM;
+  // What the window comes out: its size across the edge (-H), then along it (-W).
+  const struct {
+    const char* option;
+    double fraction;
+    int64_t size;
+    bool high;
+  } extents[] = {
+      {"-H", settings.height, topOrBottom ? dock->Height : dock->Width, topOrBottom},
+      {"-W", settings.width, topOrBottom ? dock->Width : dock->Height, !topOrBottom},
+  };
+  for (const auto& e : extents) {
+    // Only a fraction the command line lets through: the placement's own
+    // rules take any other as it comes.
+    if (e.size >= 1 || !(e.fraction > 0 && e.fraction <= 1)) continue;
+    char value[32];
+    auto end = std::to_chars(value, value + sizeof value, e.fraction).ptr;
+    return std::string(e.option) + " " + std::string(value, end) + " leaves the window " + std::to_string(e.size) +
+           " px " + (e.high ? "high" : "wide") + " on the " + std::to_string(e.high ? area.Height : area.Width) +
+           " px workspace";
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> gapNote(const ipc::Rect& area, const Settings& settings) {

@@ -34,6 +34,13 @@ std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& setting
 // `area`; one that does not is not applied. A zero gap always fits.
 bool gapFits(const ipc::Rect& area, const Settings& settings);
 
+// The stop of a run whose dock, on a workspace that covers `area`, would be
+// less than a pixel deep or long for a fraction of more than 0 and at most
+// 1: `-H 1e-300 leaves the window 0 px high on the 800 px workspace`. None
+// where the dock is a pixel or more, and where the workspace itself has no
+// room (a run that finds no focused workspace docks at zero, as ever).
+std::optional<std::string> tooSmall(const ipc::Rect& area, const Settings& settings);
+
 // The line that says a gap is not applied on a workspace that covers
 // `area`; none where it fits.
 std::optional<std::string> gapNote(const ipc::Rect& area, const Settings& settings);

@@ -114,4 +114,39 @@ TEST(DockRect, GapSaturatesAtTheEndsOfTheRange) {
   EXPECT_EQ(docked({.X = 0, .Y = 0, .Width = -10, .Height = 100}, TOP, 0.25, 0.5, 0), (Placed{-2, 0, -5, 25}));
 }
 
+// A fraction the command line lets through may still leave less than a
+// pixel: the run stops, and says which option leaves the window how small
+// on which workspace. A workspace with no room, and a fraction out of the
+// command line's range, are the placement's own rules' (it docks at zero,
+// or takes the product as it comes).
+TEST(TooSmall, AFractionThatLeavesNoWindowSaysWhichAndHowSmall) {
+  const ipc::Rect area{0, 0, 1280, 800};
+  auto settings = [](int64_t pos, double height, double width) {
+    Settings s;
+    s.pos = pos;
+    s.height = height;
+    s.width = width;
+    return s;
+  };
+  const struct {
+    const char* name;
+    ipc::Rect area;
+    Settings settings;
+    std::optional<std::string> stop;
+  } cases[] = {
+      {"-H at the top", area, settings(TOP, 1e-300, 1), "-H 1e-300 leaves the window 0 px high on the 800 px workspace"},
+      {"-H at the right", area, settings(RIGHT, 1e-300, 1), "-H 1e-300 leaves the window 0 px wide on the 1280 px workspace"},
+      {"-W at the bottom", area, settings(BOTTOM, 0.25, 1e-300), "-W 1e-300 leaves the window 0 px wide on the 1280 px workspace"},
+      {"-W at the left", area, settings(LEFT, 0.25, 0.001), "-W 0.001 leaves the window 0 px high on the 800 px workspace"},
+      {"a pixel deep", area, settings(TOP, 0.00125, 1), std::nullopt},
+      {"the least fraction that leaves a pixel", {0, 0, 1280, 1}, settings(TOP, 1, 1), std::nullopt},
+      {"no focused workspace", {0, 0, 0, 0}, settings(TOP, 0.25, 1), std::nullopt},
+      {"a negative ratio", area, settings(TOP, -0.25, 1), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tooSmall(c.area, c.settings), c.stop);
+  }
+}
+
 }  // namespace

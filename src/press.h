@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "con.h"
@@ -24,6 +26,7 @@ struct Press {
   Turn& markTurn;                  // the run's own mark's turn
   Turn desktopAct{};               // while it reads and acts (turns.h)
   std::optional<Act> lastToDock{};  // the last act sent to bring the window flush with its dock
+  std::set<std::string> said{};     // the notes written so far
   std::vector<Turn> othersTurns{};  // of the drop-downs it hides (-X, -e): held until the run ends
 };
 

@@ -129,7 +129,11 @@ Plan decided(Press& press, Known& known, const Decide& decide) {
 }
 
 void carryOut(Press& press, const Plan& plan) {
-  for (const std::string& note : plan.notes) logLine(note);
+  // A line is said once for the run: a launch's placement finds an -o
+  // output missing again.
+  for (const std::string& note : plan.notes) {
+    if (press.said.insert(note).second) logLine(note);
+  }
   if (plan.stop) fatalStop(*plan.stop);
   // With -a every press starts a watcher, also one that finds the window
   // shown and so hides it. Its first look waits for this run's turn, and

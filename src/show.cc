@@ -16,7 +16,6 @@ struct Showing {
   const ipc::I3Node* here = nullptr;  // the workspace it shows the window on, or null
   bool docks = false;                 // docked there even where it stands at the dock
   bool pinned = false;                // `here` is the workspace of -o's output
-  std::string note{};                 // -o names no active output
 };
 
 // The workspace a press shows `window` on: the focused one, when the window
@@ -46,12 +45,11 @@ std::variant<Showing, Need> showingFor(const Known& known, const ipc::I3Node& wi
   }
   if (!known.outputs) return Need{Need::Outputs};
   const ipc::I3Node* focused = focusedWorkspace(*known.root);
-  const Pinned pinned = pinnedWorkspace(*known.outputs, settings.output, outputOf(focused));
-  const ipc::I3Node* pinnedHere = pinned.workspace ? workspaceNamed(*known.root, *pinned.workspace) : nullptr;
-  showing.note = pinned.note;
+  const auto pinned = pinnedWorkspace(*known.outputs, settings.output);
+  const ipc::I3Node* pinnedHere = pinned ? workspaceNamed(*known.root, *pinned) : nullptr;
   if (pinnedHere == nullptr) return showing;
-  if (there == pinnedHere) return Showing{Verb::Focus, pinnedHere, false, true, pinned.note};
-  return Showing{Verb::Show, pinnedHere, focused != pinnedHere, true, pinned.note};
+  if (there == pinnedHere) return Showing{Verb::Focus, pinnedHere, false, true};
+  return Showing{Verb::Show, pinnedHere, focused != pinnedHere, true};
 }
 
 // The command of `showing` for `window`, docked again where it would stand
@@ -60,7 +58,6 @@ std::variant<Showing, Need> showingFor(const Known& known, const ipc::I3Node& wi
 Decision showing(Known& known, const ipc::I3Node& window, const Showing& showing, const Settings& settings,
                  const WindowManager& wm) {
   Plan plan{.watcher = settings.away};
-  if (!showing.note.empty()) plan.notes.push_back(showing.note);
   Act act{.verb = showing.verb, .window = Target::byMark(settings.markName), .from = window.Frame()};
   // A show puts a window where it last stood, at its old size: shown on
   // another monitor, that is off its edge or off the monitor altogether. So
@@ -68,6 +65,7 @@ Decision showing(Known& known, const ipc::I3Node& window, const Showing& showing
   // comes with it.
   const ipc::I3Node* here = showing.here;
   if (here != nullptr && wm.isScratchpadWindow(window)) {
+    if (auto stop = tooSmall(here->Rect, settings)) return Plan{.stop = stop};
     if (auto note = gapNote(here->Rect, settings)) plan.notes.push_back(*note);
     act.to = dockRect(here->Rect, settings);
     act.redock = act.to && (showing.docks || !wm.standsAt(window.Frame(), *act.to, settings.pos, here->Rect));
@@ -108,8 +106,7 @@ Decision showNeverHide(Known& known, const ipc::I3Node& window, const Settings& 
   Showing show = std::get<Showing>(pressed);
   if (!inSight) return showing(known, window, show, settings, wm);
   const bool carried = show.pinned && show.here != there;
-  return showing(known, window, {Verb::Focus, carried ? show.here : there, carried, show.pinned, show.note}, settings,
-                 wm);
+  return showing(known, window, {Verb::Focus, carried ? show.here : there, carried, show.pinned}, settings, wm);
 }
 
 }  // namespace

@@ -5,19 +5,19 @@
 
 #include "hide.h"
 #include "ipc/tree.h"
+#include "position.h"
 #include "press.h"
 #include "send.h"
 #include "show.h"
 #include "stop.h"
 #include "take.h"
 #include "turns.h"
+#include "where.h"
 
-Decision decidePress(Known& known, const Settings& settings, const WindowManager& wm) {
-  if (settings.intent == Intent::HideAll) return hideAll(known);
-  // A mark that the window manager cannot name exactly would make every
-  // press another launch, and a command that holds it could say more than
-  // the mark: refused before anything is sent or started.
-  if (auto named = wm.canName(settings.markName); !named) return Plan{.stop = named.error().text};
+namespace {
+
+// The path of the press, by its first tree.
+Decision pathOf(Known& known, const Settings& settings, const WindowManager& wm) {
   if (const ipc::I3Node* window = known.root->FindMarked(settings.markName)) {
     if (settings.intent == Intent::Hide) return hideShown(*window, settings);
     return decideShow(known, *window, settings, wm);
@@ -29,6 +29,58 @@ Decision decidePress(Known& known, const Settings& settings, const WindowManager
     }
   }
   return Plan{.launches = true};
+}
+
+// Whether `plan` leaves the drop-down shown: a show, a focus, a take or a launch.
+bool shows(const Plan& plan) {
+  if (plan.adopts || plan.launches) return true;
+  for (const Message& message : plan.messages) {
+    for (const Act& act : message.acts) {
+      if (act.verb == Verb::Show || act.verb == Verb::Focus) return true;
+    }
+  }
+  return false;
+}
+
+// The workspace a take or a launch will place its window on, by this tree:
+// the one -o's output shows, else the focused one.
+const ipc::I3Node* placesOn(const Known& known, const Settings& settings) {
+  if (!settings.output.empty()) {
+    if (auto pinned = pinnedWorkspace(*known.outputs, settings.output)) {
+      if (const ipc::I3Node* workspace = workspaceNamed(*known.root, *pinned)) return workspace;
+    }
+  }
+  return focusedWorkspace(*known.root);
+}
+
+}  // namespace
+
+Decision decidePress(Known& known, const Settings& settings, const WindowManager& wm) {
+  if (settings.intent == Intent::HideAll) return hideAll(known);
+  // A mark that the window manager cannot name exactly would make every
+  // press another launch, and a command that holds it could say more than
+  // the mark: refused before anything is sent or started.
+  if (auto named = wm.canName(settings.markName); !named) return Plan{.stop = named.error().text};
+  Decision decision = pathOf(known, settings, wm);
+  auto* plan = std::get_if<Plan>(&decision);
+  if (plan == nullptr) return decision;  // it asks for something first
+  if (!settings.output.empty()) {
+    // Every run with -o asks, so that an output that is not there is said
+    // whatever the press does, a hide included.
+    if (!known.outputs) return Need{Need::Outputs};
+    if (!findOutput(*known.outputs, settings.output)) {
+      const std::string_view showingOn = shows(*plan) ? outputOf(focusedWorkspace(*known.root)) : "";
+      plan->notes.insert(plan->notes.begin(), noActiveOutput(*known.outputs, settings.output, showingOn));
+    }
+  }
+  // A take or a launch that would dock its window less than a pixel deep or
+  // long stops before it starts or moves anything.
+  if (plan->adopts || plan->launches) {
+    if (const ipc::I3Node* workspace = placesOn(known, settings)) {
+      if (auto stop = tooSmall(workspace->Rect, settings)) return Plan{.notes = plan->notes, .stop = stop};
+    }
+  }
+  return decision;
 }
 
 void toggleSwoop(con target, const Settings& settings) {

@@ -41,14 +41,14 @@ Decided pressed(const Desktop& desktop, const V& options, const Answers& answers
 
 const WM kWms[] = {WM::I3, WM::Sway};
 
-// The drop-down "i3swoop" (40) in each state, beside a tiled window (60) and
+// The drop-down "i3swoop" (40) in each state, beside a tiled xterm (60) and
 // two other drop-downs: "i3swoopb" (50) shown at the bottom of workspace 1
 // and "i3swoopc" (70) hidden.
 enum class State { Absent, Hidden, ShownFocused, ShownUnfocused, OnOtherMonitor, OnHiddenWorkspace };
 
 Desktop desktopIn(State state, WM wm) {
   const bool focused = state == State::ShownFocused;
-  Desktop d{.windows = {{.id = 60, .frame = {0, 0, 1280, 800}, .tiled = true, .focused = !focused},
+  Desktop d{.windows = {{.id = 60, .frame = {0, 0, 1280, 800}, .tiled = true, .focused = !focused, .windowClass = "XTerm"},
                         {.id = 50, .marks = {"i3swoopb"}, .frame = {0, 600, 1280, 200}},
                         {.id = 70, .marks = {"i3swoopc"}, .workspace = "__i3_scratch"}},
             .wm = wm};
@@ -264,7 +264,7 @@ TEST(Press, AShowDocksAgainWhereTheWindowDoesNotStandDocked) {
 // -o: the window shows on the workspace of its output, from wherever the
 // focus is, and takes the focus there; an output that is not active leaves
 // the press as it is without -o, said on the log. Shown and focused, the
-// window hides wherever it stands, and the press asks nothing about outputs.
+// window hides wherever it stands.
 TEST(Press, WithAnOutputItShowsOnThatOutputsWorkspace) {
   // -p top -H 0.5: 1280x400 at 0,0 on workspace 1, 800x300 at 1280,0 on 2 (fake-1).
   const ipc::Rect one{0, 0, 1280, 400}, two{1280, 0, 800, 300};
@@ -303,8 +303,15 @@ TEST(Press, WithAnOutputItShowsOnThatOutputsWorkspace) {
        {"outputs", missing("fake-7"), kShow + dockedAt(one)}},
       {"primary, with none marked primary", {"-o", "primary"}, "", dropAt(two, "__i3_scratch"), "1",
        {"outputs", missing("primary"), kShow + dockedAt(one)}},
-      {"shown and focused here", {"-o", "fake-1"}, "", focusedOn(dropAt(two, "1")), "1", {kShow}},
-      {"shown and focused there", {"-o", "fake-1"}, "", focusedOn(dropAt(two, "2")), "2", {kShow}},
+      {"shown and focused here", {"-o", "fake-1"}, "", focusedOn(dropAt(two, "1")), "1", {"outputs", kShow}},
+      {"shown and focused there", {"-o", "fake-1"}, "", focusedOn(dropAt(two, "2")), "2", {"outputs", kShow}},
+      // Every run with -o says so when its output is not there, a hide too.
+      {"shown and focused, an output that is not there", {"-o", "HDMI-2"}, "", focusedOn(dropAt(two, "2")), "2",
+       {"outputs", "log: no active output \"HDMI-2\" (there are fake-0, fake-1)", kShow}},
+      {"-x, an output that is not there", {"-x", "-o", "HDMI-2"}, "", dropAt(two, "2"), "1",
+       {"outputs", "log: no active output \"HDMI-2\" (there are fake-0, fake-1)", kHide}},
+      {"a launch, an output that is not there", {"-m", "new", "-o", "HDMI-2"}, "", dropAt(two, "2"), "1",
+       {"outputs", missing("HDMI-2"), "launch"}},
   };
   for (const auto& c : cases) {
     for (WM wm : kWms) {
@@ -516,6 +523,35 @@ TEST(Press, WhatFollowsTheCommand) {
                           " on " + plan.dock->workspace);
       }
       EXPECT_EQ(follows, wm == WM::I3 ? c.i3 : c.sway);
+    }
+  }
+}
+
+// A fraction that leaves less than a pixel on the workspace the window
+// would dock on stops the run before it starts or moves anything; a hide
+// docks nothing, and goes ahead.
+TEST(Press, AFractionThatLeavesNoWindowStopsBeforeAnythingIsStartedOrMoved) {
+  const std::string stop = "stop: -H 1e-300 leaves the window 0 px high on the 800 px workspace";
+  const struct {
+    const char* name;
+    State state;
+    V options;
+    V trace;
+  } cases[] = {
+      {"a launch", State::Absent, {"-H", "1e-300"}, {stop}},
+      {"a take", State::Absent, {"-H", "1e-300", "-c", "XTerm"}, {stop}},  // of the tiled xterm
+      {"a show", State::Hidden, {"-H", "1e-300"}, {stop}},
+      {"a show on the other monitor", State::Hidden, {"-H", "1e-300", "-o", "fake-1"},
+       {"outputs", "stop: -H 1e-300 leaves the window 0 px high on the 600 px workspace"}},
+      {"-W along the top", State::OnOtherMonitor, {"-W", "1e-300"},
+       {"stop: -W 1e-300 leaves the window 0 px wide on the 1280 px workspace"}},
+      {"a hide", State::ShownFocused, {"-H", "1e-300"}, {kShow}},
+      {"-x", State::ShownUnfocused, {"-x", "-H", "1e-300"}, {kHide}},
+  };
+  for (const auto& c : cases) {
+    for (WM wm : kWms) {
+      SCOPED_TRACE(std::string(c.name) + " on " + nameOf(wm));
+      EXPECT_EQ(trace(pressed(desktopIn(c.state, wm), c.options)), c.trace);
     }
   }
 }

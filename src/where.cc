@@ -72,12 +72,17 @@ const ipc::Output* findOutput(const std::vector<ipc::Output>& outputs, std::stri
   return nullptr;
 }
 
-Pinned pinnedWorkspace(const std::vector<ipc::Output>& outputs, std::string_view wanted, std::string_view showingOn) {
-  if (const ipc::Output* output = findOutput(outputs, wanted)) return {output->CurrentWorkspace, ""};
+std::optional<std::string> pinnedWorkspace(const std::vector<ipc::Output>& outputs, std::string_view wanted) {
+  if (const ipc::Output* output = findOutput(outputs, wanted)) return output->CurrentWorkspace;
+  return std::nullopt;
+}
+
+std::string noActiveOutput(const std::vector<ipc::Output>& outputs, std::string_view wanted,
+                           std::string_view showingOn) {
   std::string active;
   for (const ipc::Output& output : outputs) {
     if (shows(output)) active += (active.empty() ? "" : ", ") + output.Name;
   }
-  return {std::nullopt, "no active output " + quote(wanted) + " (there are " + (active.empty() ? "none" : active) +
-                            "); showing on " + std::string(showingOn)};
+  std::string line = "no active output " + quote(wanted) + " (there are " + (active.empty() ? "none" : active) + ")";
+  return showingOn.empty() ? line : line + "; showing on " + std::string(showingOn);
 }

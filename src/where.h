@@ -40,11 +40,12 @@ bool isVisible(const std::vector<ipc::Workspace>& workspaces, std::string_view n
 // the one marked primary. Null when none is active and shows a workspace.
 const ipc::Output* findOutput(const std::vector<ipc::Output>& outputs, std::string_view wanted);
 
-// The workspace that the output `wanted` shows; or none, with the line that
-// says so, naming the output `showingOn` that the window shows on instead:
-// `no active output "HDMI-2" (there are eDP-1, DP-1); showing on eDP-1`.
-struct Pinned {
-  std::optional<std::string> workspace;
-  std::string note;  // "" where the output shows one
-};
-Pinned pinnedWorkspace(const std::vector<ipc::Output>& outputs, std::string_view wanted, std::string_view showingOn);
+// The workspace that the output `wanted` shows, or none.
+std::optional<std::string> pinnedWorkspace(const std::vector<ipc::Output>& outputs, std::string_view wanted);
+
+// The line that says that `wanted` shows nothing, and which outputs there
+// are; with the output `showingOn` that the window shows on instead, where
+// the run shows it: `no active output "HDMI-2" (there are eDP-1, DP-1);
+// showing on eDP-1`.
+std::string noActiveOutput(const std::vector<ipc::Output>& outputs, std::string_view wanted,
+                           std::string_view showingOn);

@@ -122,6 +122,34 @@ TEST_P(Failure, AHeightOutsideItsBoundsLaunchesNothing) {
   EXPECT_EQ(processesWith(i3.binary(), i3.display()), std::vector<pid_t>{}) << "a run is still going";
 }
 
+// A fraction within the bounds that leaves less than a pixel on the
+// workspace stops the run before it starts the program or moves a window,
+// and says which option leaves the window how small.
+TEST_P(Failure, AFractionThatLeavesNoWindowStartsAndMovesNothing) {
+  Session i3(screen());
+  const std::string started = i3.path("started");
+  const std::vector<std::string> program = {"--", "sh", "-c", "touch " + started + "; exec xterm"};
+  auto run = [&](std::vector<std::string> options) {
+    options.insert(options.end(), program.begin(), program.end());
+    return i3.swoop(options);
+  };
+  SwoopOutcome tiny = run({"-H", "1e-300"});
+  EXPECT_EQ(tiny.exitStatus, 2) << tiny;
+  EXPECT_EQ(firstLine(tiny.err), "panic: -H 1e-300 leaves the window 0 px high on the 800 px workspace") << tiny;
+  EXPECT_FALSE(std::filesystem::exists(started)) << "the run started the program";
+  // Shown from the scratchpad with a fraction along the edge that leaves
+  // nothing: it stays where it stood, hidden.
+  ASSERT_EQ(run({}).exitStatus, 0);
+  ASSERT_EQ(run({}).exitStatus, 0);
+  const Window hidden = dropDown(i3);
+  ASSERT_FALSE(hidden.shown());
+  tiny = run({"-p", "left", "-W", "1e-300"});
+  EXPECT_EQ(tiny.exitStatus, 2) << tiny;
+  EXPECT_EQ(firstLine(tiny.err), "panic: -W 1e-300 leaves the window 0 px high on the 800 px workspace") << tiny;
+  EXPECT_EQ(dropDown(i3).rect, hidden.rect);
+  EXPECT_FALSE(dropDown(i3).shown());
+}
+
 INSTANTIATE_TEST_SUITE_P(RealI3, Failure, testing::Values(WM::I3), wmName);
 INSTANTIATE_TEST_SUITE_P(Sway, Failure, testing::Values(WM::Sway), wmName);
 

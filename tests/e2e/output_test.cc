@@ -84,6 +84,26 @@ TEST_P(Pinned, AnOutputThatIsNotThereShowsItOnTheFocusedOne) {
   }
 }
 
+// A run that hides the window says so too, once.
+TEST_P(Pinned, AHideSaysThatTheOutputIsNotThere) {
+  Session wm(on(GetParam(), kTwoMonitors));
+  ASSERT_EQ(wm.swoop({"--", "xterm"}).exitStatus, 0);
+  const std::vector<std::string> hides[] = {{"-o", "HDMI-9", "--", "xterm"}, {"-x", "-o", "HDMI-9", "--", "xterm"}};
+  for (const auto& hide : hides) {
+    SCOPED_TRACE(hide[0]);
+    if (!dropDown(wm).shown()) {
+      ASSERT_EQ(wm.swoop({"--", "xterm"}).exitStatus, 0);
+    }
+    SwoopOutcome run = wm.swoop(hide);
+    EXPECT_EQ(run.exitStatus, 0) << run;
+    const std::string first = GetParam() == WM::I3 ? "fake-0" : "HEADLESS-1";
+    const std::string said = "no active output \"HDMI-9\" (there are " + first + ", " + secondOutput(GetParam()) + ")\n";
+    EXPECT_TRUE(run.err.ends_with(said)) << run;
+    EXPECT_EQ(run.err.find(said), run.err.size() - said.size()) << "said more than once: " << run;
+    EXPECT_FALSE(dropDown(wm).shown());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(RealI3, Pinned, testing::Values(WM::I3), wmName);
 INSTANTIATE_TEST_SUITE_P(Sway, Pinned, testing::Values(WM::Sway), wmName);
 
