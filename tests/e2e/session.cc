@@ -188,7 +188,18 @@ Screen on(WM wm, Screen screen) {
 
 std::string nameOf(WM wm) { return wm == WM::I3 ? "i3" : "sway"; }
 
-Session::Session(Screen screen, bool withI3) : wm_(screen.wm), binary_(I3SWOOP_BINARY) {
+namespace {
+
+// The tool the sessions run: the built one, or for a measurement of another
+// build, the one I3SWOOP_E2E_TOOL names.
+std::string toolUnderTest() {
+  const char* other = std::getenv("I3SWOOP_E2E_TOOL");
+  return other != nullptr && *other != '\0' ? other : I3SWOOP_BINARY;
+}
+
+}  // namespace
+
+Session::Session(Screen screen, bool withI3) : wm_(screen.wm), binary_(toolUnderTest()) {
   try {
     up(screen, withI3);
   } catch (...) {
@@ -255,7 +266,7 @@ void Session::upSway(const Screen& screen) {
   user_ = swayUser();
   giveTo(user_, dir_);
   giveTo(user_, dir_ + "/runtime");
-  binary_ = reachable(I3SWOOP_BINARY);
+  binary_ = reachable(toolUnderTest());
 
   const auto [outputs, count] = swayOutputs(screen);
   std::ofstream config(dir_ + "/config");

@@ -59,7 +59,8 @@ class Session {
   // The X display: Xvfb's, or on sway its Xwayland's.
   const std::string& display() const { return display_; }
   std::string socketPath() const { return dir_ + "/ipc.sock"; }
-  // The tool this session runs: the built one, reachable().
+  // The tool this session runs: the built one (or the one $I3SWOOP_E2E_TOOL
+  // names), reachable().
   const std::string& binary() const { return binary_; }
 
   // The environment a key binding gives the tool: the caller's, with DISPLAY
