@@ -21,12 +21,14 @@
 // `i3 --get-socketpath` more -- and beside i3-msg and a python3-i3ipc script
 // sending the same command, at trees of 1, 50 and 200 windows. Beside (b),
 // (f) STARTUP (bench/startup.cc) only loads what the system build links, to
-// tell the libraries' start-up from the tool's own work. Start-up: the time
-// from starting each build to its first connection to i3 (the connect that
-// follows its first socket(); I3SOCK names a socket of the driver's, which
-// sees the connection arrive and then hangs up), beside /bin/true's whole
-// life. Launch overhead: the time from starting the tool to the window
-// placed, less the time xterm takes to its first "new" window event.
+// tell the libraries' start-up from the tool's own work, and (d) times (c)
+// on a connection opened for it, as each run of the tool opens one.
+// Start-up: the time from starting each build to its first connection to
+// i3 (the connect that follows its first socket(); I3SOCK names a socket of
+// the driver's, which sees the connection arrive and then hangs up), beside
+// /bin/true's whole life. Launch overhead: the time from starting the tool
+// to the window placed, less the time xterm takes to its first "new" window
+// event.
 // Memory: the tool's peak RSS at the largest tree (with I3SOCK unset, wait4
 // reports the larger of the tool and its `i3` child), and the RSS of the
 // watcher that -a leaves behind. The cost of -a: a press that shows the
@@ -304,6 +306,17 @@ class Bench {
         {"", [&] { return shows(unset_, peakUnset, {"-a"}); }, {}},
         {"release build (show branch)", [&] { return tool(release_, set_, peakRelease); }, {}},
         {"", [&] { return tool(release_, unset_, unused); }, {}},
+        // (c) on a connection of its own, as every run of the tool has one:
+        // what i3 spends on a new client and its end, beside the floor.
+        {"(d) (c) on a new connection", [&] {
+           auto t0 = Clock::now();
+           {
+             I3 fresh(path_);
+             fresh.request(4, "");
+             fresh.request(0, kShow);
+           }
+           return msSince(t0);
+         }, {}},
     };
     interleave(c, rounds_);
     double a = c[6].median(), b = c[7].median(), cc = c[8].median(), f = c[9].median();
@@ -314,12 +327,13 @@ class Bench {
     for (size_t i : {0, 14, 2, 4}) row(c[i].name.c_str(), c[i].median(), c[i + 1].median());
     row(c[10].name.c_str(), c[10].median(), c[11].median());
     row(c[12].name.c_str(), c[12].median(), c[13].median());
-    for (size_t i = 6; i < 10; i++) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
+    for (size_t i : {6, 7, 8, 16, 9}) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
     row("floor (b)+(c) | (a)+(b)+(c)", floorSet, floorUnset);
     double toolSet = c[0].median(), toolUnset = c[1].median();
     std::printf("  %-34s %9.2f ms  = libraries (f)-(b) %.2f ms + the rest %.2f ms\n", "i3swoop - floor", toolSet - floorSet,
                 f - b, toolSet - floorSet - (f - b));
-    std::printf("  %-34s %9.2f ms\n", "release build - floor", c[14].median() - floorSet);
+    std::printf("  %-34s %9.2f ms  = a new connection (d)-(c) %.2f ms + the rest %.2f ms\n", "release build - floor",
+                c[14].median() - floorSet, c[16].median() - cc, c[14].median() - b - c[16].median());
     std::printf("  %-34s %9.3f    %9.3f\n", "i3swoop / floor", toolSet / floorSet, toolUnset / floorUnset);
     std::printf("  %-34s %9.3f    %9.3f     (aim <= 1.20 with I3SOCK set)\n", "release build / floor",
                 c[14].median() / floorSet, c[15].median() / floorUnset);
