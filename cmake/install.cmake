@@ -17,21 +17,40 @@ endforeach()
 add_custom_target(gzipped_docs ALL DEPENDS ${GZIPPED})
 install(FILES ${CMAKE_BINARY_DIR}/i3swoop.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The copyright file: the tool's licence, and in a build that links them in,
+# those of the libraries inside the binary.
+set(copyright_sources ${CMAKE_SOURCE_DIR}/LICENSE)
+if(NOT I3SWOOP_SYSTEM_SIMDJSON)
+  list(APPEND copyright_sources ${CMAKE_SOURCE_DIR}/packaging/copyright-linked-in)
+endif()
+set(copyright "")
+foreach(source ${copyright_sources})
+  file(READ ${source} text)
+  string(APPEND copyright "${text}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${copyright_sources})
+file(WRITE ${CMAKE_BINARY_DIR}/copyright.new "${copyright}")
+configure_file(${CMAKE_BINARY_DIR}/copyright.new ${CMAKE_BINARY_DIR}/copyright COPYONLY)
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/i3-config DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Where each shell looks for the completions of installed programs: bash
 # and fish search every share folder of XDG_DATA_DIRS (/usr/local/share
 # included); zsh looks in vendor-completions under /usr and in
-# site-functions elsewhere.
+# site-functions elsewhere. The prefix is the install's own (the package's
+# /usr, `--prefix`), not the one configured: one release build gives both
+# the package and the tarball.
 install(FILES ${CMAKE_SOURCE_DIR}/completions/i3swoop.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME i3swoop)
 install(FILES ${CMAKE_SOURCE_DIR}/completions/i3swoop.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  install(FILES ${CMAKE_SOURCE_DIR}/completions/_i3swoop DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-else()
-  install(FILES ${CMAKE_SOURCE_DIR}/completions/_i3swoop DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-endif()
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(zsh_folder vendor-completions)
+  else()
+    set(zsh_folder site-functions)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
+    TYPE FILE FILES \"${CMAKE_SOURCE_DIR}/completions/_i3swoop\")")
 
 set(I3SWOOP_MAINTAINER "i3swoop developers <i3swoop@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
@@ -39,18 +58,19 @@ set(I3SWOOP_MAINTAINER "i3swoop developers <i3swoop@example.org>"
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME i3swoop)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drop-down windows for the i3 window manager")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drop-down windows for the i3 window manager and sway")
 set(CPACK_PACKAGE_DESCRIPTION
-  "i3swoop gives any GUI program drop-down behaviour under i3: the first run
-launches the program and docks its window at an edge of the focused
-workspace in the scratchpad; every later run shows or hides it.")
+  "i3swoop gives any GUI program drop-down behaviour under i3 or sway: the
+first run launches the program and docks its window at an edge of the
+focused workspace in the scratchpad; every later run shows or hides it.")
 set(CPACK_PACKAGE_CONTACT ${I3SWOOP_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${I3SWOOP_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-# i3-wm brings i3 itself and i3-sensible-terminal; dpkg-shlibdeps adds the
-# shared libraries the binary links (libsimdjson, libstdc++, libc).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "i3-wm")
+# Either window manager will do (i3-wm also brings i3-sensible-terminal);
+# dpkg-shlibdeps adds the shared libraries the binary links: libc alone in
+# a release build, libsimdjson and libstdc++ too with the system's simdjson.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "i3-wm | sway")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

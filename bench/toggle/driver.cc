@@ -1,9 +1,14 @@
 // Times the tool against its peers on a running (headless) i3; bench/run
 // starts that i3 and this program. Each round runs every contender once, in
-// an order that rotates from round to round, so that drift of the machine
-// falls on all of them alike; the tables show medians.
+// an order shuffled anew each round (from a fixed seed, so that a run can be
+// repeated), so that drift of the machine falls on all of them alike; the
+// tables show medians.
 //
-//   driver TOOL STARTUP PYTHON_SCRIPT [ROUNDS]
+//   driver TOOL RELEASE_TOOL STARTUP PYTHON_SCRIPT [ROUNDS]
+//
+// TOOL is the build against the system's shared libsimdjson and libstdc++,
+// RELEASE_TOOL the release build, which links them in (cmake/simdjson.cmake);
+// both are timed in the same rounds.
 //
 // Every client runs twice: with I3SOCK set to i3's socket, as i3 sets it for
 // a key binding's command, and with I3SOCK unset, when the tool asks
@@ -15,14 +20,21 @@
 // connection that is already open, and with I3SOCK unset one
 // `i3 --get-socketpath` more -- and beside i3-msg and a python3-i3ipc script
 // sending the same command, at trees of 1, 50 and 200 windows. Beside (b),
-// (f) STARTUP (bench/startup.cc) only loads what the tool links, to tell the
-// libraries' start-up from the tool's own work. Launch
-// overhead: the time from starting the tool to the window placed, less the
-// time xterm takes to its first "new" window event. Memory: the tool's peak
-// RSS at the largest tree (with I3SOCK unset, wait4 reports the larger of the
-// tool and its `i3` child). The cost of -a: a press that shows the window
-// (hidden beforehand, outside the timing), with -a and without.
+// (f) STARTUP (bench/startup.cc) only loads what the system build links, to
+// tell the libraries' start-up from the tool's own work, and (d) times (c)
+// on a connection opened for it, as each run of the tool opens one.
+// Start-up: the time from starting each build to its first connection to
+// i3 (the connect that follows its first socket(); I3SOCK names a socket of
+// the driver's, which sees the connection arrive and then hangs up), beside
+// /bin/true's whole life. Launch overhead: the time from starting the tool
+// to the window placed, less the time xterm takes to its first "new" window
+// event.
+// Memory: the tool's peak RSS at the largest tree (with I3SOCK unset, wait4
+// reports the larger of the tool and its `i3` child), and the RSS of the
+// watcher that -a leaves behind. The cost of -a: a press that shows the
+// window (hidden beforehand, outside the timing), with -a and without.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -38,9 +50,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -189,13 +204,14 @@ struct Contender {
   double median() const { return ::median(ms); }
 };
 
-// Runs every contender `rounds` times, rotating the order each round.
-void rotate(std::vector<Contender>& contenders, int rounds) {
+// Runs every contender `rounds` times, in an order shuffled each round.
+void interleave(std::vector<Contender>& contenders, int rounds) {
+  static std::mt19937 random(31);
+  std::vector<size_t> order(contenders.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
   for (int r = 0; r < rounds; r++) {
-    for (size_t i = 0; i < contenders.size(); i++) {
-      Contender& c = contenders[(i + static_cast<size_t>(r)) % contenders.size()];
-      c.ms.push_back(c.once());
-    }
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t i : order) contenders[i].ms.push_back(contenders[i].once());
     reap();
   }
 }
@@ -228,8 +244,9 @@ void row(const char* name, double set, double unset) {
 
 class Bench {
  public:
-  Bench(std::string tool, std::string startup, std::string python, int rounds)
-      : tool_(std::move(tool)), startup_(std::move(startup)), python_(std::move(python)), rounds_(rounds),
+  Bench(std::string tool, std::string release, std::string startup, std::string python, int rounds)
+      : tool_(std::move(tool)), release_(std::move(release)), startup_(std::move(startup)), python_(std::move(python)),
+        rounds_(rounds),
         path_(socketPath()), i3_(path_), set_(path_), unset_("") {}
 
   void launchOverhead() {
@@ -240,7 +257,7 @@ class Bench {
         {"i3swoop launch, I3SOCK unset", [&] { return toolLaunch(n++, unset_); }, {}},
         {"7 x i3 --get-socketpath", [&] { return sevenSocketPaths(); }, {}},
     };
-    rotate(c, std::max(11, rounds_ / 5));
+    interleave(c, std::max(11, rounds_ / 5));
     double xterm = c[0].median(), set = c[1].median() - xterm, unset = c[2].median() - xterm;
     std::printf("\nLaunch overhead (xterm, %zu runs each, medians)\n", c[0].ms.size());
     for (auto& x : c) std::printf("  %-34s %9.2f ms\n", x.name.c_str(), x.median());
@@ -253,20 +270,21 @@ class Bench {
   void toggle(int windows) {
     fill(windows);
     std::string tree = i3_.request(4, "");
-    long peakSet = 0, peakUnset = 0;
-    auto tool = [&](Env& env, long& peak, std::vector<std::string> options = {}) {
-      options.insert(options.begin(), tool_);
+    long peakSet = 0, peakUnset = 0, peakRelease = 0;
+    auto tool = [&](const std::string& binary, Env& env, long& peak, std::vector<std::string> options = {}) {
+      options.insert(options.begin(), binary);
       Run r = run(options, env.get());
       peak = std::max(peak, r.maxRssKb);
       return r.ms;
     };
     auto shows = [&](Env& env, long& peak, std::vector<std::string> options) {
       i3_.request(0, "[con_mark=\"^i3swoop$\"] move scratchpad");
-      return tool(env, peak, std::move(options));
+      return tool(tool_, env, peak, std::move(options));
     };
+    long unused = 0;
     std::vector<Contender> c = {
-        {"i3swoop (show branch)", [&] { return tool(set_, peakSet); }, {}},
-        {"", [&] { return tool(unset_, peakUnset); }, {}},
+        {"i3swoop (show branch)", [&] { return tool(tool_, set_, peakSet); }, {}},
+        {"", [&] { return tool(tool_, unset_, peakUnset); }, {}},
         {"python3-i3ipc script", [&] { return run({"/usr/bin/python3", python_}, set_.get()).ms; }, {}},
         {"", [&] { return run({"/usr/bin/python3", python_}, unset_.get()).ms; }, {}},
         {"i3-msg", [&] { return run({"i3-msg", kShow}, set_.get()).ms; }, {}},
@@ -286,29 +304,89 @@ class Bench {
         {"", [&] { return shows(unset_, peakUnset, {}); }, {}},
         {"i3swoop -a, a press that shows", [&] { return shows(set_, peakSet, {"-a"}); }, {}},
         {"", [&] { return shows(unset_, peakUnset, {"-a"}); }, {}},
+        {"release build (show branch)", [&] { return tool(release_, set_, peakRelease); }, {}},
+        {"", [&] { return tool(release_, unset_, unused); }, {}},
+        // (c) on a connection of its own, as every run of the tool has one:
+        // what i3 spends on a new client and its end, beside the floor.
+        {"(d) (c) on a new connection", [&] {
+           auto t0 = Clock::now();
+           {
+             I3 fresh(path_);
+             fresh.request(4, "");
+             fresh.request(0, kShow);
+           }
+           return msSince(t0);
+         }, {}},
     };
-    rotate(c, rounds_);
+    interleave(c, rounds_);
     double a = c[6].median(), b = c[7].median(), cc = c[8].median(), f = c[9].median();
     double floorSet = b + cc, floorUnset = a + b + cc;
     std::printf("\nToggle latency, %d windows (tree %zu bytes, %d rounds, medians)\n", windowCount(tree),
                 tree.size(), rounds_);
     std::printf("  %-34s %12s %12s\n", "", "I3SOCK set", "unset");
-    for (size_t i = 0; i < 6; i += 2) row(c[i].name.c_str(), c[i].median(), c[i + 1].median());
+    for (size_t i : {0, 14, 2, 4}) row(c[i].name.c_str(), c[i].median(), c[i + 1].median());
     row(c[10].name.c_str(), c[10].median(), c[11].median());
     row(c[12].name.c_str(), c[12].median(), c[13].median());
-    for (size_t i = 6; i < 10; i++) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
+    for (size_t i : {6, 7, 8, 16, 9}) std::printf("  %-34s %9.2f ms\n", c[i].name.c_str(), c[i].median());
     row("floor (b)+(c) | (a)+(b)+(c)", floorSet, floorUnset);
     double toolSet = c[0].median(), toolUnset = c[1].median();
     std::printf("  %-34s %9.2f ms  = libraries (f)-(b) %.2f ms + the rest %.2f ms\n", "i3swoop - floor", toolSet - floorSet,
                 f - b, toolSet - floorSet - (f - b));
-    std::printf("  %-34s %9.3f    %9.3f     (target <= 1.25 with I3SOCK set)\n", "i3swoop / floor",
-                toolSet / floorSet, toolUnset / floorUnset);
+    std::printf("  %-34s %9.2f ms  = a new connection (d)-(c) %.2f ms + the rest %.2f ms\n", "release build - floor",
+                c[14].median() - floorSet, c[16].median() - cc, c[14].median() - b - c[16].median());
+    std::printf("  %-34s %9.3f    %9.3f\n", "i3swoop / floor", toolSet / floorSet, toolUnset / floorUnset);
+    std::printf("  %-34s %9.3f    %9.3f     (aim <= 1.20 with I3SOCK set)\n", "release build / floor",
+                c[14].median() / floorSet, c[15].median() / floorUnset);
     std::printf("  %-34s %9.3f    %9.3f     (target <= 1.1)\n", "a show: -a / without", c[12].median() / c[10].median(),
                 c[13].median() / c[11].median());
     std::printf("  %-34s %9.1f    %9.1f\n", "python / i3swoop", c[2].median() / toolSet, c[3].median() / toolUnset);
     std::printf("  %-34s %9.1f    %9.1f     (no client beats python by more)\n", "cap: python / floor",
                 c[2].median() / floorSet, c[3].median() / floorUnset);
     std::printf("  %-34s %9ld KB %9ld KB (with its i3 child)\n", "i3swoop peak RSS", peakSet, peakUnset);
+    std::printf("  %-34s %9ld KB\n", "release build peak RSS", peakRelease);
+    std::printf("  %-34s %9ld KB %9ld KB (system build | release build)\n", "watcher RSS", watcherRssKb(tool_),
+                watcherRssKb(release_));
+  }
+
+  // From starting each build to its first connection to i3, beside
+  // /bin/true's whole life. I3SOCK names a socket of the driver's own: the
+  // connection's arrival ends the timing, and the driver hangs up at once,
+  // which stops the run.
+  void startup() {
+    std::string path = "/tmp/i3swoop-bench-" + std::to_string(getpid()) + ".sock";
+    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ::unlink(path.c_str());
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 4) != 0) {
+      die("listen " + path);
+    }
+    Env env(path);
+    auto toFirstConnect = [&](const std::string& binary) {
+      auto t0 = Clock::now();
+      pid_t pid = start({binary}, env.get());
+      pollfd ready{listener, POLLIN, 0};
+      if (::poll(&ready, 1, 10000) != 1) die(binary + " never connected");
+      double ms = msSince(t0);
+      ::close(::accept(listener, nullptr, nullptr));
+      waitpid(pid, nullptr, 0);
+      // Nothing of this run may be left waiting to be taken for the next.
+      for (int late; (late = ::accept(listener, nullptr, nullptr)) >= 0;) ::close(late);
+      return ms;
+    };
+    std::vector<Contender> c = {
+        {"system build to its first connect", [&] { return toFirstConnect(tool_); }, {}},
+        {"release build to its first connect", [&] { return toFirstConnect(release_); }, {}},
+        {"/bin/true, its whole life", [] { return run({"/bin/true"}).ms; }, {}},
+    };
+    interleave(c, rounds_ * 4);
+    ::close(listener);
+    ::unlink(path.c_str());
+    std::printf("\nStart-up to the first connection to i3 (%zu runs each, medians)\n", c[0].ms.size());
+    for (auto& x : c) std::printf("  %-38s %6.3f ms\n", x.name.c_str(), x.median());
+    std::printf("  %-38s %6.3f ms\n", "system build - /bin/true", c[0].median() - c[2].median());
+    std::printf("  %-38s %6.3f ms   (aim <= 0.25)\n", "release build - /bin/true", c[1].median() - c[2].median());
   }
 
   // The window the show branch toggles: launched and placed by the tool.
@@ -324,6 +402,42 @@ class Bench {
   }
 
  private:
+  // The RSS of the watcher that a press with -a leaves behind, once it has
+  // settled on its watch; the window is hidden again after, which ends it.
+  // The driver is the subreaper of the tool's runs, so the watcher is its
+  // child once the run that started it has ended.
+  long watcherRssKb(const std::string& binary) {
+    i3_.request(0, "[con_mark=\"^i3swoop$\"] move scratchpad");
+    run({binary, "-a"}, set_.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    long kb = 0;
+    pid_t watcher = 0;
+    for (pid_t pid : children()) {
+      std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+      std::string argv0;
+      std::getline(cmdline, argv0, '\0');
+      if (argv0 != "i3swoop-watch") continue;
+      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) kb = std::atol(line.c_str() + 6);
+      }
+      watcher = pid;
+    }
+    if (watcher == 0) die("no watcher after a press with -a");
+    i3_.request(0, "[con_mark=\"^i3swoop$\"] move scratchpad");
+    waitpid(watcher, nullptr, 0);
+    i3_.request(0, kShow);
+    return kb;
+  }
+
+  // This process's children, from /proc.
+  static std::vector<pid_t> children() {
+    std::vector<pid_t> pids;
+    std::ifstream list("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    for (pid_t pid; list >> pid;) pids.push_back(pid);
+    return pids;
+  }
+
   // Adds lightweight windows, ten to a workspace beside the first, up to
   // `windows` in all.
   void fill(int windows) {
@@ -366,6 +480,7 @@ class Bench {
   }
 
   std::string tool_;
+  std::string release_;
   std::string startup_;
   std::string python_;
   int rounds_;
@@ -380,10 +495,11 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) die("usage: driver TOOL STARTUP PYTHON_SCRIPT [ROUNDS]");
+  if (argc < 5) die("usage: driver TOOL RELEASE_TOOL STARTUP PYTHON_SCRIPT [ROUNDS]");
   // The tool's launched xterms outlive it; as their subreaper we reap them.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  Bench bench(argv[1], argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 51);
+  Bench bench(argv[1], argv[2], argv[3], argv[4], argc > 5 ? std::atoi(argv[5]) : 51);
+  bench.startup();
   bench.launchOverhead();
   bench.managedWindow();
   for (int windows : {1, 50, 200}) bench.toggle(windows);
