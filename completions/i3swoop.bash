@@ -24,6 +24,7 @@ _i3swoop() {
         [-X]="Hide every drop-down"
         [-a]="Hide when another window takes the focus"
         [-c]="Window class or instance to take"
+        [-d]="Slide in and out over this many milliseconds"
         [-e]="Hide the other drop-downs when showing"
         [-g]="Gap in pixels between the window and the edges"
         [-h]="Show help and exit"
@@ -36,7 +37,7 @@ _i3swoop() {
         [-v]="Print the version and exit"
         [-x]="Hide, never show"
     )
-    local values=HWcgmopt # the letters that take a value
+    local values=HWcdgmopt # the letters that take a value
 
     # Read the options as the tool does, up to the word being completed: the
     # first word that is no option (or the one after "--") is the program.

@@ -9,7 +9,7 @@
 function __i3swoop_program
     set -l tokens (commandline -opc)
     set -e tokens[1]
-    set -l values H W c g m o p t
+    set -l values H W c d g m o p t
     while set -q tokens[1]
         set -l token $tokens[1]
         switch $token
@@ -70,6 +70,7 @@ complete -c i3swoop -n __i3swoop_in_options -s W -x -d "% width of window along 
 complete -c i3swoop -n '__i3swoop_in_options; and not __fish_seen_argument -s s -s x' -s X -d "Hide every drop-down"
 complete -c i3swoop -n __i3swoop_in_options -s a -d "Hide when another window takes the focus"
 complete -c i3swoop -n __i3swoop_in_options -s c -x -d "Window class or instance to take"
+complete -c i3swoop -n __i3swoop_in_options -s d -x -d "Slide in and out over this many milliseconds"
 complete -c i3swoop -n __i3swoop_in_options -s e -d "Hide the other drop-downs when showing"
 complete -c i3swoop -n __i3swoop_in_options -s g -x -d "Gap in pixels between the window and the edges"
 complete -c i3swoop -n __i3swoop_in_options -s h -d "Show help and exit"

@@ -108,7 +108,8 @@ Settings settingsOf(const Options& options, int64_t pos, std::vector<std::string
           .cmds = std::move(cmds),
           .away = options.away,
           .intent = intent,
-          .hideOthers = options.hideOthers};
+          .hideOthers = options.hideOthers,
+          .slide = options.slide};
 }
 
 int runCommandLine(int argc, char** argv) {
@@ -156,5 +157,5 @@ int runCommandLine(int argc, char** argv) {
   // The connection is released, never closed: it lives until the process ends.
   toggleSwoop(con{socket->release()}, settingsOf(options, *pos, cmds));
   // The controller may leave threads blocked on i3; end without joining them.
-  _exit(0);
+  normalExit();
 }

@@ -71,35 +71,46 @@ TEST_F(CommandLine, RefusesAFractionOutsideItsBounds) {
 
 // A gap is a count of pixels in decimal digits: anything else, a number in
 // another form included, gets the one message, with the value as given.
-TEST_F(CommandLine, RefusesAGapThatIsNoWholeNumberOfPixels) {
+TEST_F(CommandLine, RefusesAWholeNumberOutOfItsRange) {
+  const struct {
+    const char* flag;
+    std::string what;  // the end of the message
+    std::string justOver;
+  } options[] = {
+      {"g", "must be a whole number of pixels from 0 to 10000", "10001"},
+      {"d", "must be a whole number of milliseconds from 0 to 1000", "1001"},
+  };
   const struct {
     std::string value;
     std::string quoted;
   } values[] = {
       {"-3", R"("-3")"}, {"1.5", R"("1.5")"}, {"10px", R"("10px")"}, {"wide", R"("wide")"}, {"", R"("")"},
-      {"10001", R"("10001")"}, {"+5", R"("+5")"}, {"0x10", R"("0x10")"}, {" 5", R"(" 5")"}, {"5 ", R"("5 ")"},
+      {"+5", R"("+5")"}, {"0x10", R"("0x10")"}, {" 5", R"(" 5")"}, {"5 ", R"("5 ")"},
       {"1e3", R"("1e3")"}, {"-0", R"("-0")"}, {"99999999999999999999", R"("99999999999999999999")"},
       {"\u0663", "\"\u0663\""},  // ARABIC-INDIC DIGIT THREE: a digit, but no decimal one
       {"5\xff", R"("5\xff")"},
   };
-  for (const auto& v : values) {
-    const std::string err =
-        usageError("invalid value " + v.quoted + " for flag -g: must be a whole number of pixels from 0 to 10000");
-    std::vector<std::vector<std::string>> runs = {{"-g", v.value}, {"-g", v.value, "-z"}};
-    // "-g" alone asks for the next argument.
-    if (!v.value.empty()) runs.push_back({"-g" + v.value});
-    for (const auto& args : runs) {
-      SCOPED_TRACE(::testing::PrintToString(args));
-      Outcome got = runTool(args, dir);
-      EXPECT_EQ(got.out, "");
-      EXPECT_EQ(got.err, err);
-      EXPECT_EQ(got.status, 2);
-    }
+  for (const auto& o : options) {
+    const std::string flag = std::string("-") + o.flag;
+    auto refused = [&](const std::string& value, const std::string& quoted) {
+      const std::string err = usageError("invalid value " + quoted + " for flag " + flag + ": " + o.what);
+      std::vector<std::vector<std::string>> runs = {{flag, value}, {flag, value, "-z"}};
+      // The letter alone asks for the next argument.
+      if (!value.empty()) runs.push_back({flag + value});
+      for (const auto& args : runs) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        Outcome got = runTool(args, dir);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, err);
+        EXPECT_EQ(got.status, 2);
+      }
+    };
+    for (const auto& v : values) refused(v.value, v.quoted);
+    refused(o.justOver, "\"" + o.justOver + "\"");
+    Outcome got = runTool({"-" + flag + "=" + o.justOver}, dir);
+    EXPECT_EQ(got.err, usageError("invalid value \"" + o.justOver + "\" for flag -" + flag + ": " + o.what));
+    EXPECT_EQ(got.status, 2);
   }
-  Outcome got = runTool({"--g=10001"}, dir);
-  EXPECT_EQ(got.err,
-            usageError("invalid value \"10001\" for flag --g: must be a whole number of pixels from 0 to 10000"));
-  EXPECT_EQ(got.status, 2);
   EXPECT_FALSE(i3Ran());
 }
 

@@ -52,7 +52,8 @@ std::string actText(const Act& act, const WindowManager& wm) {
     // -x hides by the mark, after a comma; the other hides go by the container.
     case Verb::Hide: return selects + (act.window.markName.empty() ? " " : ", ") + "move scratchpad";
     case Verb::Dock: return selects + " " + resizeAndMove(act.to.value_or(ipc::Rect{}), ", ");
-    case Verb::Move: return selects + " " + moveTo(act.to.value_or(ipc::Rect{}));
+    case Verb::Move:
+    case Verb::Return: return selects + " " + moveTo(act.to.value_or(ipc::Rect{}));
     case Verb::Mark: return selects + ", mark " + wm.quote(act.mark);
     case Verb::Place: return placement(selects, act.to.value_or(ipc::Rect{}), wm);
     case Verb::Shrink: return selects + " resize shrink height";

@@ -1,7 +1,5 @@
 #include "keep_docked.h"
 
-#include <cstdlib>
-
 #include "position.h"
 #include "where.h"
 
@@ -10,9 +8,7 @@ namespace {
 // The one act that brings `frame` nearer to `dock`.
 Act towardDock(int64_t id, const ipc::Rect& frame, const Dock& dock) {
   Act act{.verb = Verb::Dock, .window = Target::byId(id), .from = frame, .to = dock.rect};
-  const bool farOff = std::abs(frame.Width - dock.rect.Width) >= kCellSlack ||
-                      std::abs(frame.Height - dock.rect.Height) >= kCellSlack;
-  if (farOff) return act;
+  if (!nearSize(frame.Width, dock.rect.Width) || !nearSize(frame.Height, dock.rect.Height)) return act;
   if (frame.Height > dock.rect.Height) act.verb = Verb::Shrink;
   else if (frame.Width > dock.rect.Width) act.verb = Verb::Narrow;
   else act = {.verb = Verb::Move, .window = act.window, .from = frame,

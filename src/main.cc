@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
   // Memory that cannot be had ends the run with its reason, not an abort.
   std::set_new_handler([] { fatalStop("out of memory"); });
   // A run with -a starts the tool again as a watcher.
-  if (const char* mark = watchedMark(argc, argv)) return watch(mark);
+  if (auto settings = watched(argc, argv)) return watch(*settings);
   return runCommandLine(argc, argv);
 }

@@ -23,12 +23,19 @@ using Field = std::variant<std::string Options::*, double Options::*, int64_t Op
 using Check = std::optional<std::string_view> (*)(double);
 using TextCheck = std::optional<std::string_view> (*)(const std::string&);
 
+// What a whole-number option counts, and its most: from 0 up to that.
+struct Count {
+  const char* unit;
+  int64_t most;
+};
+
 struct Option {
   std::string_view letter;
   Field field;
   const char* usage;
   Check check = nullptr;          // for a number option whose values are bounded
   TextCheck textCheck = nullptr;  // for a text option that takes only some texts
+  Count count = {};               // for a whole-number option
 };
 
 // The negated test also turns NaN away.
@@ -60,22 +67,21 @@ const Option kOptions[] = {
     {"x", &Options::hide, "Hide, never show"},
     {"X", &Options::hideAll, "Hide every drop-down"},
     {"e", &Options::hideOthers, "Hide the other drop-downs when showing"},
-    {"g", &Options::gap, "Gap in pixels between the window and the edges"},
+    {"g", &Options::gap, "Gap in pixels between the window and the edges", nullptr, nullptr, {"pixels", 10000}},
     {"o", &Options::output, "Output to show the window on", nullptr, outputName},
+    {"d", &Options::slide, "Slide in and out over this many milliseconds", nullptr, nullptr, {"milliseconds", 1000}},
 };
 
-// The whole numbers are pixel counts. Only decimal digits make one: no sign,
-// no white space, no exponent, no base prefix, which strtol or from_chars
-// would take or stop short at.
-constexpr int64_t kMostPixels = 10000;
-
-std::optional<int64_t> pixels(std::string_view text) {
+// Only decimal digits make a whole number: no sign, no white space, no
+// exponent, no base prefix, which strtol or from_chars would take or stop
+// short at.
+std::optional<int64_t> wholeNumber(std::string_view text, int64_t most) {
   if (text.empty()) return std::nullopt;
   int64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
-    if (value > kMostPixels) return std::nullopt;
+    if (value > most) return std::nullopt;
   }
   return value;
 }
@@ -125,8 +131,11 @@ Result<void> setValue(Options& options, const Option& option, const std::string&
     return {};
   }
   if (auto count = std::get_if<int64_t Options::*>(&option.field)) {
-    auto parsed = pixels(value);
-    if (!parsed) return invalid("must be a whole number of pixels from 0 to " + std::to_string(kMostPixels));
+    auto parsed = wholeNumber(value, option.count.most);
+    if (!parsed) {
+      return invalid("must be a whole number of " + std::string(option.count.unit) + " from 0 to " +
+                     std::to_string(option.count.most));
+    }
     options.**count = *parsed;
     return {};
   }
@@ -194,13 +203,6 @@ Result<void> parseLetters(Options& options, const std::vector<std::string>& args
     return setValue(options, *option, flag, *value);
   }
   return {};
-}
-
-// A number in its shortest form that reads back the same ("0.25").
-std::string shortest(double value) {
-  char buf[32];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  return std::string(buf, end);
 }
 
 }  // namespace

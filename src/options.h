@@ -26,6 +26,7 @@ struct Options {
   bool hideOthers = false;                        // -e, a press that shows hides the other drop-downs
   int64_t gap = 0;                                // -g, pixels from the edges, 0 to 10000
   std::string output;                             // -o, the output's name or "primary"; "" for the focused one
+  int64_t slide = 0;                              // -d, milliseconds, 0 to 1000
   std::vector<std::string> args;                  // the non-option arguments, in order
 };
 

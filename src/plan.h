@@ -39,6 +39,7 @@ enum class Verb {
   Hide,    // into the scratchpad
   Dock,    // sized and moved to `to`, nothing else
   Move,    // moved to `to`'s corner, its size left as it is
+  Return,  // back to `to`, its place at the dock, from part way out of it: shown all along
   Mark,    // given the mark `mark`
   Place,   // a new drop-down's first placement: floated, docked at `to`, into the scratchpad and shown
   Shrink,  // one step off its height
@@ -55,6 +56,7 @@ struct Act {
   std::optional<ipc::Rect> to{};
   bool redock = false;
   std::string mark{};
+  std::string on{};  // a show's: the workspace it shows the window on
 };
 
 // What a refused command does to the run.
@@ -79,6 +81,33 @@ struct Dock {
   int64_t edge = 0;  // the position code
 };
 
+// One window's part in a slide (slide.h): it moves across its edge, from
+// beyond it to its dock or back.
+struct Motion {
+  Target window;
+  Dock dock{};         // where it stands docked: the show's dock, or the one it leaves
+  ipc::Rect output{};  // the output that dock lies on
+  int64_t width = 0;  // its size while it slides
+  int64_t height = 0;
+  bool in = true;        // slides in, else out (and the last step hides it)
+  bool shows = false;    // in: the first step brings it up, from the scratchpad or another workspace
+  bool resizes = false;  // the first step sent gives it its size too
+  double from = 0;       // where along its course it starts: 0, or part way in a slide it takes over
+};
+
+// A message spread over time: a step every 1/60 s.
+struct Slide {
+  std::vector<Motion> motions{};
+  std::vector<Act> alongside{};  // the message's acts that do not slide, sent with the first step
+  int64_t steps = 0;
+  int64_t firstStep = 0;  // 1 where the placement has shown the window where its slide starts
+};
+
+// What a slide that a run took over was doing: which way the window moved.
+struct Interrupted {
+  bool in;
+};
+
 struct Plan {
   std::vector<std::string> notes{};  // log lines, written before anything is sent
   std::optional<std::string> stop{};  // the run stops with this, once the notes are written
@@ -89,6 +118,7 @@ struct Plan {
   std::optional<int64_t> keepDocked{};  // then this window is kept at `dock` for a while
   std::optional<int64_t> adopts{};      // then this open window becomes the drop-down (-c)
   bool launches = false;                // then the program is started and its window taken
+  std::optional<Slide> slide{};         // -d: the one message, spread over time
 };
 
 // The other drop-downs a run hides (-X, -e), each in its own mark's turn:
@@ -105,6 +135,7 @@ struct Known {
   std::optional<std::vector<ipc::Output>> outputs{};
   std::optional<std::vector<ipc::Workspace>> workspaces{};
   std::optional<Others> others{};
+  std::optional<Interrupted> interrupted{};  // the drop-down was caught sliding, by this run
 };
 
 // A request that a decision still needs answered.

@@ -4,10 +4,11 @@
 #include <unistr.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "quote.h"
 
 
 namespace {
@@ -117,9 +118,7 @@ std::optional<std::string> tooSmall(const ipc::Rect& area, const Settings& setti
     // Only a fraction the command line lets through: the placement's own
     // rules take any other as it comes.
     if (e.size >= 1 || !(e.fraction > 0 && e.fraction <= 1)) continue;
-    char value[32];
-    auto end = std::to_chars(value, value + sizeof value, e.fraction).ptr;
-    return std::string(e.option) + " " + std::string(value, end) + " leaves the window " + std::to_string(e.size) +
+    return std::string(e.option) + " " + shortest(e.fraction) + " leaves the window " + std::to_string(e.size) +
            " px " + (e.high ? "high" : "wide") + " on the " + std::to_string(e.high ? area.Height : area.Width) +
            " px workspace";
   }
@@ -142,14 +141,16 @@ ipc::Rect flushAt(const ipc::Rect& dock, int64_t pos, int64_t width, int64_t hei
 }
 
 bool standsDocked(const ipc::Rect& rect, const ipc::Rect& dock, int64_t pos, std::optional<ipc::Rect> bounds) {
-  auto near = [](int64_t size, int64_t docked) { return std::abs(size - docked) < kCellSlack; };
-  if (near(rect.Width, dock.Width) && near(rect.Height, dock.Height)) {
+  if (nearSize(rect.Width, dock.Width) && nearSize(rect.Height, dock.Height)) {
     const ipc::Rect flush = flushAt(dock, pos, rect.Width, rect.Height);
     return rect.X == flush.X && rect.Y == flush.Y && rect.Width <= dock.Width && rect.Height <= dock.Height;
   }
   // A size of the program's own, or the user's: the corner that the window
   // kept from its dock, as far as the rounding to cells can have put it in.
-  auto kept = [](int64_t at, int64_t docked) { return at >= docked && at - docked < kCellSlack; };
+  auto kept = [](int64_t at, int64_t docked) {
+    const __int128 in = static_cast<__int128>(at) - docked;
+    return in >= 0 && in < kCellSlack;
+  };
   return bounds && kept(rect.X, dock.X) && kept(rect.Y, dock.Y) && rect.Width <= bounds->Width &&
          rect.Height <= bounds->Height;
 }

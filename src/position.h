@@ -57,6 +57,13 @@ ipc::Rect flushAt(const ipc::Rect& dock, int64_t pos, int64_t width, int64_t hei
 // cells; a program that picks its own size is off by far more.
 inline constexpr int64_t kCellSlack = 32;
 
+// Whether `size` lies within the rounding to cells of `docked`, either way;
+// wide enough for any two 64-bit numbers.
+inline bool nearSize(int64_t size, int64_t docked) {
+  const __int128 off = static_cast<__int128>(size) - docked;
+  return off > -kCellSlack && off < kCellSlack;
+}
+
 // Whether a window's frame `rect` stands at `dock` on `pos`: of the dock's
 // size but for what the rounding to cells takes off (never larger), where a
 // window of its size stands flush. With `bounds`, a window of a size of its

@@ -3,6 +3,7 @@
 #include <unictype.h>
 #include <unistr.h>
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -55,4 +56,10 @@ std::string quote(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+std::string shortest(double value) {
+  char buf[32];
+  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  return std::string(buf, end);
 }

@@ -9,3 +9,6 @@
 // \UNNNNNNNN. Printable means a letter, mark, number, punctuation, symbol or
 // the ASCII space.
 std::string quote(std::string_view text);
+
+// A number in its shortest form that reads back the same ("0.25", "1e-300").
+std::string shortest(double value);

@@ -11,6 +11,7 @@
 #include "ipc/workspaces.h"
 #include "keep_docked.h"
 #include "quote.h"
+#include "slider.h"
 #include "stop.h"
 #include "watcher.h"
 
@@ -143,8 +144,18 @@ void carryOut(Press& press, const Plan& plan) {
   // answered.
   const std::function<void()> watch = [&] { watchIfAsked(press.settings, press.target.socket->path); };
   const bool meanwhile = plan.watcher && !press.wm.watchesAfterShowAnswered && !plan.messages.empty();
-  for (size_t i = 0; i < plan.messages.size(); ++i) {
-    send(press, plan.messages[i], meanwhile && i + 1 == plan.messages.size() ? watch : nullptr);
+  if (plan.slide) {
+    const Slider slider{*press.target.socket, press.wm, press.turns, press.settings.markName};
+    // Once its first step is sent, the slide's course no longer depends on
+    // where the focus is: other drop-downs may act.
+    const SlideEnd end = sendSlide(slider, *plan.slide, std::chrono::steady_clock::now(), meanwhile ? watch : nullptr,
+                                   [&] { press.desktopAct.end(); });
+    // Another run carries the window on: this one sends nothing more.
+    if (end == SlideEnd::TakenOver) normalExit();
+  } else {
+    for (size_t i = 0; i < plan.messages.size(); ++i) {
+      send(press, plan.messages[i], meanwhile && i + 1 == plan.messages.size() ? watch : nullptr);
+    }
   }
   if (plan.settles && plan.dock && press.wm.sizesAtOnce) settle(press, *plan.settles, *plan.dock);
   if (plan.watcher && !meanwhile) watch();

@@ -24,4 +24,5 @@ struct Settings {
   bool away = false;              // -a: a run that leaves the window shown leaves a watcher behind
   Intent intent = Intent::Toggle;  // -s, -x, -X
   bool hideOthers = false;         // -e: a run that leaves the window shown hides the others on its workspace
+  int64_t slide = 0;               // -d: the milliseconds a show or a hide slides over; 0: at once
 };

@@ -58,7 +58,8 @@ std::variant<Showing, Need> showingFor(const Known& known, const ipc::I3Node& wi
 Decision showing(Known& known, const ipc::I3Node& window, const Showing& showing, const Settings& settings,
                  const WindowManager& wm) {
   Plan plan{.watcher = settings.away};
-  Act act{.verb = showing.verb, .window = Target::byMark(settings.markName), .from = window.Frame()};
+  Act act{.verb = showing.verb, .window = Target::byMark(settings.markName), .from = window.Frame(),
+          .on = showing.here ? showing.here->Name : ""};
   // A show puts a window where it last stood, at its old size: shown on
   // another monitor, that is off its edge or off the monitor altogether. So
   // when the press shows the window where it does not stand docked, the dock
@@ -109,9 +110,26 @@ Decision showNeverHide(Known& known, const ipc::I3Node& window, const Settings& 
   return showing(known, window, {Verb::Focus, carried ? show.here : there, carried, show.pinned}, settings, wm);
 }
 
+// A press that takes over a slide of its window part way brings it back
+// where it was leaving (a toggle or -s), or with -s sees it home; the rest
+// goes on as for a window that stands where it stands.
+std::optional<Plan> takingOver(const Known& known, const ipc::I3Node& window, const Settings& settings) {
+  if (!known.interrupted) return std::nullopt;
+  const bool back = !known.interrupted->in || settings.intent == Intent::Show;
+  const ipc::I3Node* there = workspaceOf(window);
+  if (!back || there == nullptr || !isShown(window)) return std::nullopt;
+  auto dock = dockRect(there->Rect, settings);
+  if (!dock) return std::nullopt;
+  const ipc::Rect frame = window.Frame();
+  Act home{.verb = Verb::Return, .window = Target::byMark(settings.markName), .from = frame,
+           .to = flushAt(*dock, settings.pos, frame.Width, frame.Height)};
+  return Plan{.messages = {{.acts = {home}}}, .watcher = settings.away, .dock = Dock{there->Name, *dock, settings.pos}};
+}
+
 }  // namespace
 
 Decision decideShow(Known& known, const ipc::I3Node& window, const Settings& settings, const WindowManager& wm) {
+  if (auto plan = takingOver(known, window, settings)) return *plan;
   if (settings.intent == Intent::Show) return showNeverHide(known, window, settings, wm);
   auto pressed = showingFor(known, window, settings, wm);
   if (auto* need = std::get_if<Need>(&pressed)) return *need;

@@ -227,3 +227,5 @@ void logLine(std::string_view text) {
   if (line.back() != '\n') line += '\n';
   writeOut(2, line);
 }
+
+void normalExit() { _exit(0); }

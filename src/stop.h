@@ -10,6 +10,10 @@
 // opens the trace, on a line of its own followed by an empty one.
 [[noreturn]] void fatalStop(std::string_view message, std::string_view reason = {});
 
+// Normal exit, at once: status 0, leaving threads blocked on i3 and
+// connections be.
+[[noreturn]] void normalExit();
+
 // Fatal log stop: one log line with `text`; exit status 1.
 [[noreturn]] void fatalLogStop(std::string_view text);
 

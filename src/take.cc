@@ -6,6 +6,7 @@
 #include "mark.h"
 #include "press.h"
 #include "send.h"
+#include "slide.h"
 #include "stop.h"
 #include "hide.h"
 
@@ -43,7 +44,9 @@ void afterAdopting(Press& press, int64_t id, const Dock& dock, bool keep) {
     auto tree = ipc::GetTree(*press.target.socket);
     if (!tree) fatalStop(tree.error().text);
     Known known{.root = tree->get()};
-    plan = decided(press, known, [&](Known& k) { return hideOthersAfter(k, press.settings, dock.workspace); });
+    plan = decided(press, known, [&](Known& k) {
+      return slid(hideOthersAfter(k, press.settings, dock.workspace), k, press.settings, press.wm);
+    });
   }
   plan.watcher = press.settings.away;
   plan.dock = dock;

@@ -9,6 +9,7 @@
 #include "press.h"
 #include "send.h"
 #include "show.h"
+#include "slide.h"
 #include "stop.h"
 #include "take.h"
 #include "turns.h"
@@ -56,7 +57,7 @@ const ipc::I3Node* placesOn(const Known& known, const Settings& settings) {
 }  // namespace
 
 Decision decidePress(Known& known, const Settings& settings, const WindowManager& wm) {
-  if (settings.intent == Intent::HideAll) return hideAll(known);
+  if (settings.intent == Intent::HideAll) return slid(hideAll(known), known, settings, wm);
   // A mark that the window manager cannot name exactly would make every
   // press another launch, and a command that holds it could say more than
   // the mark: refused before anything is sent or started.
@@ -80,15 +81,18 @@ Decision decidePress(Known& known, const Settings& settings, const WindowManager
       if (auto stop = tooSmall(workspace->Rect, settings)) return Plan{.notes = plan->notes, .stop = stop};
     }
   }
-  return decision;
+  return slid(std::move(decision), known, settings, wm);
 }
 
 void toggleSwoop(con target, const Settings& settings) {
   Turns turns(target.socket->path, std::getenv("XDG_RUNTIME_DIR"));
   // -X hides every drop-down, each in its own turn: the run has none of its
   // own. Otherwise another run for this mark may be under way (a held key, a
-  // double press): then this one has nothing to add.
-  std::optional<Turn> markTurn = settings.intent == Intent::HideAll ? Turn() : turns.forMark(settings.markName);
+  // double press): then this one has nothing to add, unless that run slides
+  // the window, which this one takes over.
+  std::optional<bool> caughtIn;
+  std::optional<Turn> markTurn =
+      settings.intent == Intent::HideAll ? Turn() : turns.forMark(settings.markName, &caughtIn);
   if (!markTurn) return;
 
   Turn desktopAct = turns.forDesktop();
@@ -97,6 +101,7 @@ void toggleSwoop(con target, const Settings& settings) {
   const WindowManager& wm = windowManagerOf(**tree);
   Press press{target, settings, wm, turns, *markTurn, std::move(desktopAct)};
   Known known{.root = tree->get()};
+  if (caughtIn) known.interrupted = Interrupted{*caughtIn};
   const Plan plan = decided(press, known, [&](Known& k) { return decidePress(k, settings, wm); });
   carryOut(press, plan);
   // A take or a launch acts in the desktop's act again once it has its window.

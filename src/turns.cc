@@ -1,6 +1,7 @@
 #include "turns.h"
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <thread>
@@ -10,8 +11,19 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long a run or a watcher waits for another to end its act: a look at
-// the tree and one command take milliseconds.
+// the tree and one command take milliseconds. A run does not wait out a
+// slide, which it takes over; a watcher waits for the run's slide to end,
+// up to a second (-d's most).
 constexpr auto kActBound = 1s;
+constexpr auto kLongestSlide = 1s;
+
+// Whether a slide of the mark is under way: its note is held.
+bool sliding(const Descriptor& note) {
+  if (!note) return false;
+  if (lockFile(note.get(), LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  lockFile(note.get(), LOCK_UN);
+  return false;
+}
 
 // The lock on `file`, tried every `step` until `bound` has passed; none
 // then. A file that cannot be had is no reason to fail: go ahead alone, with
@@ -29,19 +41,48 @@ std::optional<Descriptor> lockWithin(Descriptor file, std::chrono::milliseconds 
 
 }  // namespace
 
-Descriptor Turns::act(std::string_view markName) const {
+Descriptor Turns::act(std::string_view markName, std::chrono::milliseconds bound) const {
   // Polled finely: a run waits for it on its way to i3.
-  auto act = lockWithin(folder_.open(markName, "act"), kActBound, 1ms);
+  auto act = lockWithin(folder_.open(markName, "act"), bound, 1ms);
   return act ? std::move(*act) : Descriptor();
 }
 
-std::optional<Turn> Turns::forMark(std::string_view markName) const {
+std::optional<Turn> Turns::forMark(std::string_view markName, std::optional<bool>* caught) const {
+  Descriptor note = folder_.open(markName, "slide");
+  Descriptor takeOver;  // held until this run has the turn and the act
   auto lock = lockWithin(folder_.open(markName, "mark"), 0ms, 0ms);
-  if (!lock) return std::nullopt;
-  return Turn(std::move(*lock), act(markName));
+  if (!lock || sliding(note)) {
+    if (!sliding(note)) return std::nullopt;
+    // The slider stops at its next step, a sixtieth of a second away.
+    takeOver = folder_.open(markName, "takeover");
+    if (takeOver && lockFile(takeOver.get(), LOCK_EX) != 0) takeOver.reset();
+    if (!lock) lock = lockWithin(folder_.open(markName, "mark"), kActBound, 1ms);
+    if (!lock) return std::nullopt;
+  }
+  Turn turn(std::move(*lock), act(markName, kActBound));
+  if (takeOver && caught != nullptr) {
+    char way = 0;
+    if (::pread(note.get(), &way, 1, 0) == 1) *caught = way == 'i';
+  }
+  return turn;
 }
 
-Turn Turns::forAct(std::string_view markName) const { return Turn(act(markName)); }
+Turn Turns::forAct(std::string_view markName) const { return Turn(act(markName, kActBound + kLongestSlide)); }
+
+SlideTurn Turns::forSlide(std::string_view markName, bool in) const {
+  Descriptor note = folder_.open(markName, "slide");
+  if (!note || lockFile(note.get(), LOCK_EX) != 0) return SlideTurn();
+  const char way = in ? 'i' : 'o';
+  if (::pwrite(note.get(), &way, 1, 0) != 1) return SlideTurn();
+  return SlideTurn(std::move(note), folder_.open(markName, "takeover"));
+}
+
+bool SlideTurn::takenOver() const {
+  if (!takeOver_) return false;
+  if (lockFile(takeOver_.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  lockFile(takeOver_.get(), LOCK_UN);
+  return false;
+}
 
 Turn Turns::forDesktop() const {
   auto act = lockWithin(folder_.open("", "desktop"), kActBound, 1ms);

@@ -28,6 +28,12 @@
 //   for milliseconds, never while a launch waits for its window or a window
 //   is watched, and watchers, whose hides move no focus between monitors,
 //   do not take it.
+// - A slide (-d) is the mark's act spread over up to a second. A run for
+//   the mark that comes meanwhile, whoever slides (a run, or the watcher
+//   hiding the window), takes the slide over rather than waiting or doing
+//   nothing: it asks the slider to stop, which the slider looks for before
+//   each step, then has the turn and the act once the slider has let them
+//   go, and reads in the slide's note which way the window was moving.
 // - One watcher per mark and i3: a watcher holds its mark's watch from its
 //   first look until its work is over, and a watcher that finds it held
 //   ends.
@@ -63,6 +69,20 @@ class Turn {
   Descriptor act_;  // the mark's act, for a run's turn
 };
 
+// A slide under way, held while its steps are sent: its note says which
+// way the window moves.
+class SlideTurn {
+ public:
+  SlideTurn() = default;  // a slide that nobody can take over
+  SlideTurn(Descriptor note, Descriptor takeOver) : note_(std::move(note)), takeOver_(std::move(takeOver)) {}
+  // Whether a run has asked to take the slide over.
+  bool takenOver() const;
+
+ private:
+  Descriptor note_;
+  Descriptor takeOver_;
+};
+
 class Turns {
  public:
   // Runs that reach i3 at the same socket path take turns with each other,
@@ -72,13 +92,18 @@ class Turns {
   // The turn of the mark `markName`, or none while another run holds it.
   // It comes with the mark's act, had once the mark's watcher is done with
   // its look (or after a second, when that watcher seems stuck: then the
-  // run goes ahead as if alone).
-  std::optional<Turn> forMark(std::string_view markName) const;
+  // run goes ahead as if alone). A run or a watcher that slides the window
+  // is asked to stop, and the turn had once it has; `caught` then says
+  // which way the window was moving.
+  std::optional<Turn> forMark(std::string_view markName, std::optional<bool>* caught = nullptr) const;
 
   // The mark's act alone, for a watcher's look at the tree and the hide
   // that may follow: had once the run or the other watcher that holds it is
-  // done, or after a second, as above.
+  // done, or after a second and the longest slide, as above.
   Turn forAct(std::string_view markName) const;
+
+  // The slide of the mark's window, inwards or out, until it is ended.
+  SlideTurn forSlide(std::string_view markName, bool in) const;
 
   // The desktop's act: had once the run that holds it has sent its command,
   // or after a second, when that run seems stuck.
@@ -102,7 +127,7 @@ class Turns {
   std::optional<Turn> forWatch(std::string_view markName) const;
 
  private:
-  Descriptor act(std::string_view markName) const;
+  Descriptor act(std::string_view markName, std::chrono::milliseconds bound) const;
 
   RuntimeFolder folder_;
 };

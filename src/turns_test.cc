@@ -110,9 +110,9 @@ TEST(TurnsTest, TheFilesGoToAFolderPrivateToTheUser) {
     auto first = turns.forMark("i3swoop");
     ASSERT_TRUE(first);
     Turn launch = turns.forLaunch("");
-    // The mark's turn, its act and the launches' turn.
-    EXPECT_EQ(Folders::files(folders.runtime()).size(), c.where == Runtime ? 3u : 0u);
-    EXPECT_EQ(Folders::files(folders.sockets()).size(), c.where == Sockets ? 3u : 0u);
+    // The mark's turn, its act, its slide's note and the launches' turn.
+    EXPECT_EQ(Folders::files(folders.runtime()).size(), c.where == Runtime ? 4u : 0u);
+    EXPECT_EQ(Folders::files(folders.sockets()).size(), c.where == Sockets ? 4u : 0u);
     // Without a folder there is nobody to take turns with.
     EXPECT_EQ(turns.forMark("i3swoop").has_value(), c.where == Nowhere);
   }
@@ -125,7 +125,8 @@ TEST(TurnsTest, AFolderOwnedBySomeoneElseIsNotUsed) {
   Turns turns(folders.socket(), folders.runtime().c_str());
   ASSERT_TRUE(turns.forMark("i3swoop"));
   EXPECT_TRUE(Folders::files(folders.runtime()).empty());
-  EXPECT_EQ(Folders::files(folders.sockets()).size(), 2u);
+  // The mark's turn, its act and its slide's note.
+  EXPECT_EQ(Folders::files(folders.sockets()).size(), 3u);
 }
 
 TEST(TurnsTest, OneTurnPerMarkAndI3) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "slide.h"
+#include "slider.h"
 #include "ipc/command.h"
 #include "ipc/events.h"
 #include "ipc/socket.h"
@@ -17,23 +19,12 @@
 #include "turns.h"
 #include "where.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
-// A watcher is the tool's executable with this as argument 0 and the mark in
-// this variable: both at once never come from a command line by accident.
-constexpr std::string_view kName = "i3swoop-watch";
-constexpr std::string_view kMarkVariable = "I3SWOOP_WATCH";
-
 // How long i3 may take to come back on its socket (a restart in place).
 constexpr auto kReturnBound = 10s;
-
-bool starts(std::string_view entry, std::string_view name) {
-  return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
-}
 
 // A window that belongs to the drop-down: inside its container, or a dialog
 // transient for one of its windows, or one the window manager takes for its
@@ -59,7 +50,7 @@ enum class Step { Watching, Done, Lost };
 // look), and (from the first look on) which window manager answers.
 struct Watch {
   ipc::IPCSocket& requests;
-  std::string_view markName;
+  const Settings& settings;  // its mark, and how its hide slides
   const Turns& turns;
   std::optional<Turn>& held;
   const WindowManager* wm = nullptr;
@@ -70,13 +61,23 @@ Step lookAndHide(Watch& watch) {
   auto tree = ipc::GetTree(watch.requests);
   if (!tree) return Step::Lost;
   if (watch.wm == nullptr) watch.wm = &windowManagerOf(**tree);
-  Look seen = look(**tree, watch.markName, *watch.wm);
+  Look seen = look(**tree, watch.settings.markName, *watch.wm);
   switch (seen.sight) {
     case Sight::Focused: return Step::Watching;
     case Sight::Away: {
       // By its container: the mark may already be on its way to another window.
-      const Act hide{.verb = Verb::Hide, .window = Target::byId(seen.id)};
-      auto hidden = ipc::Command(watch.requests, actText(hide, *watch.wm));
+      const Message hide{.acts = {{.verb = Verb::Hide, .window = Target::byId(seen.id)}}};
+      if (watch.settings.slide > 0) {
+        Slid spread = slideOf(hide, **tree, watch.settings, *watch.wm);
+        for (const std::string& note : spread.notes) logLine(note);
+        if (spread.slide) {
+          // Taken over by a press, the window is that press's: the watch is over.
+          const Slider slider{watch.requests, *watch.wm, watch.turns, watch.settings.markName};
+          sendSlide(slider, *spread.slide, std::chrono::steady_clock::now());
+          return Step::Done;
+        }
+      }
+      auto hidden = ipc::Command(watch.requests, commandText(hide, *watch.wm));
       if (hidden.error && hidden.error->kind != ErrorKind::Command) return Step::Lost;
       return Step::Done;
     }
@@ -91,9 +92,9 @@ Step lookAndHide(Watch& watch) {
 // knows that the holder has not yet looked at what the last run did, and
 // leaves the window to it.
 Step lookAndAct(Watch& watch) {
-  Turn act = watch.turns.forAct(watch.markName);
+  Turn act = watch.turns.forAct(watch.settings.markName);
   if (!watch.held) {
-    watch.held = watch.turns.forWatch(watch.markName);
+    watch.held = watch.turns.forWatch(watch.settings.markName);
     if (!watch.held) return Step::Done;
   }
   Step step = lookAndHide(watch);
@@ -136,10 +137,10 @@ Step followEvents(ipc::IPCSocket& events, Watch& watch) {
 }
 
 // Watches on one life of i3, from the subscription on.
-Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, std::string_view markName, const Turns& turns,
+Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, const Settings& settings, const Turns& turns,
                std::optional<Turn>& held) {
   if (!ipc::subscribeNamed(events, R"(["window","workspace","shutdown"])")) return Step::Lost;
-  Watch watch{requests, markName, turns, held};
+  Watch watch{requests, settings, turns, held};
   Step step = followEvents(events, watch);
   // Where the window manager does not restart in place, losing it is the end
   // of the work. Lost before the first look, it may be either.
@@ -157,31 +158,9 @@ std::unique_ptr<ipc::IPCSocket> reach(const std::string& path, std::chrono::stea
 
 }  // namespace
 
-Result<void> startWatcher(const std::string& socketPath, const std::string& markName) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!starts(*entry, "I3SOCK") && !starts(*entry, kMarkVariable)) env.emplace_back(*entry);
-  }
-  env.push_back("I3SOCK=" + socketPath);
-  env.push_back(std::string(kMarkVariable) + "=" + markName);
-  auto pid = startInOwnSession("/proc/self/exe", {std::string(kName)}, env);
-  if (!pid) return std::unexpected(pid.error());
-  return {};
-}
-
-void watchIfAsked(const Settings& settings, const std::string& socketPath) {
-  if (!settings.away) return;
-  if (auto started = startWatcher(socketPath, settings.markName); !started) logLine("ERROR " + started.error().text);
-}
-
-const char* watchedMark(int argc, char** argv) {
-  if (argc != 1 || argv[0] != kName) return nullptr;
-  return std::getenv(std::string(kMarkVariable).c_str());
-}
-
-int watch(const char* markName) {
+int watch(const Settings& settings) {
   // Started through /proc/self/exe, the process would be called "exe".
-  setThreadName(std::string(kName).c_str());
+  setThreadName(std::string(kWatcherName).c_str());
   const char* socket = std::getenv("I3SOCK");
   const std::string path = socket != nullptr ? socket : "";
   Turns turns(path, std::getenv("XDG_RUNTIME_DIR"));
@@ -191,7 +170,7 @@ int watch(const char* markName) {
     auto events = reach(path, deadline);
     auto requests = events ? reach(path, deadline) : nullptr;
     if (!requests) return 0;
-    if (watchOnce(*events, *requests, markName, turns, held) == Step::Done) return 0;
+    if (watchOnce(*events, *requests, settings, turns, held) == Step::Done) return 0;
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,22 +14,27 @@
 #include "settings.h"
 #include "window_manager.h"
 
-// Starts a watcher for the drop-down marked `markName` on the i3 at
-// `socketPath`, without waiting for it: the tool's own executable again, in a
-// session of its own, with nothing of the run's but its environment.
-Result<void> startWatcher(const std::string& socketPath, const std::string& markName);
+// A watcher is the tool's executable under this name, in `ps` too.
+inline constexpr std::string_view kWatcherName = "i3swoop-watch";
 
-// With -a, leaves the window a run has shown to a watcher. One that cannot
-// be started costs the press nothing but a line on standard error.
+// watcher_start.cc: starts a watcher for the settings' drop-down on the i3
+// at `socketPath`, without waiting for it: the tool's own executable again,
+// in a session of its own, with nothing of the run's but its environment,
+// its mark, and with -d how its hide slides.
+Result<void> startWatcher(const std::string& socketPath, const Settings& settings);
+
+// watcher_start.cc: with -a, leaves the window a run has shown to a watcher.
+// One that cannot be started costs the press nothing but a line on standard
+// error.
 void watchIfAsked(const Settings& settings, const std::string& socketPath);
 
-// The mark that this process was started to watch, or null when it is an
-// ordinary run of the tool.
-const char* watchedMark(int argc, char** argv);
+// watcher_start.cc: what this process was started to watch (the mark, and
+// how its hide slides), or none when it is an ordinary run of the tool.
+std::optional<Settings> watched(int argc, char** argv);
 
-// Watches the drop-down marked `markName` on the i3 at $I3SOCK until it is
+// Watches the drop-down of `settings` on the i3 at $I3SOCK until it is
 // hidden, gone, or no i3 answers there any more; the exit status (0).
-int watch(const char* markName);
+int watch(const Settings& settings);
 
 // What one look at the tree finds.
 enum class Sight {

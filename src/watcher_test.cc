@@ -113,13 +113,25 @@ TEST(Watcher, OnlyItsOwnArgumentZeroAndVariableTogetherMakeAWatcher) {
   char* withArgument[] = {name, option, nullptr};
   {
     testing_i3::ScopedEnv none("I3SWOOP_WATCH", std::nullopt);
-    EXPECT_EQ(watchedMark(1, watcher), nullptr) << "without the variable";
+    EXPECT_FALSE(watched(1, watcher)) << "without the variable";
   }
   testing_i3::ScopedEnv mark("I3SWOOP_WATCH", "i3swoopgvim");
-  ASSERT_NE(watchedMark(1, watcher), nullptr);
-  EXPECT_STREQ(watchedMark(1, watcher), "i3swoopgvim");
-  EXPECT_EQ(watchedMark(1, run), nullptr) << "an ordinary run with the variable set";
-  EXPECT_EQ(watchedMark(2, withArgument), nullptr) << "with an argument";
+  ASSERT_TRUE(watched(1, watcher));
+  EXPECT_EQ(watched(1, watcher)->markName, "i3swoopgvim");
+  EXPECT_EQ(watched(1, watcher)->slide, 0);
+  EXPECT_FALSE(watched(1, run)) << "an ordinary run with the variable set";
+  EXPECT_FALSE(watched(2, withArgument)) << "with an argument";
+  // With -d: how its hide slides, as the run that started it has it.
+  testing_i3::ScopedEnv slide("I3SWOOP_WATCH_SLIDE", "150 3 0.4 0.5 12");
+  const auto settings = watched(1, watcher);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->slide, 150);
+  EXPECT_EQ(settings->pos, 3);
+  EXPECT_EQ(settings->height, 0.4);
+  EXPECT_EQ(settings->width, 0.5);
+  EXPECT_EQ(settings->gap, 12);
+  testing_i3::ScopedEnv broken("I3SWOOP_WATCH_SLIDE", "150 top");
+  EXPECT_EQ(watched(1, watcher)->slide, 0) << "one that does not read hides at once";
 }
 
 // The watcher run in this process against a fake i3 or sway whose tree is
@@ -145,7 +157,9 @@ struct FakeWatch {
     });
     if (before) before(*this);
     std::thread([this] {
-      watch("i3swoop");
+      Settings settings;
+      settings.markName = "i3swoop";
+      watch(settings);
       ended = true;
     }).detach();
   }

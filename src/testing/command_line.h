@@ -36,6 +36,8 @@ inline const std::string kOptionList =
     "  -a\tHide when another window takes the focus\n"
     "  -c string\n"
     "    \tWindow class or instance to take\n"
+    "  -d int\n"
+    "    \tSlide in and out over this many milliseconds\n"
     "  -e\tHide the other drop-downs when showing\n"
     "  -g int\n"
     "    \tGap in pixels between the window and the edges\n"
