@@ -43,7 +43,7 @@ std::optional<Slide> slideAfter(Plan& plan, const Known& known, const ipc::Works
   if (!output) return std::nullopt;
   const Motion m{.window = Target::byMark(settings.markName), .dock = *plan.dock, .output = *output,
                  .width = plan.dock->rect.Width, .height = plan.dock->rect.Height, .shows = true,
-                 .resizes = wm.forgetsSizeOffOutput};
+                 .sizing = wm.slideSizesEveryStep ? Motion::Sizing::Every : Motion::Sizing::None};
   if (auto note = meetsAnother(m, workspace.Output, outputs)) {
     plan.notes.push_back(*note);
     return std::nullopt;

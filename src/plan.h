@@ -91,7 +91,8 @@ struct Motion {
   int64_t height = 0;
   bool in = true;        // slides in, else out (and the last step hides it)
   bool shows = false;    // in: the first step brings it up, from the scratchpad or another workspace
-  bool resizes = false;  // the first step sent gives it its size too
+  // Which steps give it its size too: none, the first sent, or every one.
+  enum class Sizing { None, First, Every } sizing = Sizing::None;
   double from = 0;       // where along its course it starts: 0, or part way in a slide it takes over
 };
 

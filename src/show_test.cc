@@ -148,4 +148,31 @@ TEST(ToggleShow, OnlySwayWatchesTheWindowAPressShowsAsALaunchDoes) {
   }
 }
 
+// -d: the run sends the show as its steps, one message each, the first
+// parked beyond the edge and the last at the dock; and the hide likewise,
+// the last in the scratchpad. The steps' content is toggle_test.cc's and
+// slide_test.cc's; their times, the end-to-end tests'.
+TEST(ToggleShow, WithASlideThePressSendsItsSteps) {
+  const std::string criterion = kDefaultCriterion;
+  auto moveTo = [&](int y) { return criterion + " move absolute position 0px " + std::to_string(y) + "px"; };
+  const struct {
+    const char* name;
+    Win window;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {"in", {.id = 40, .marks = {"i3swoop"}, .workspace = "__i3_scratch"},
+       {showCommand() + "; " + moveTo(-199), moveTo(-59), moveTo(-7), moveTo(0)}},
+      {"out", {.id = 40, .marks = {"i3swoop"}, .focused = true},
+       {moveTo(-3), moveTo(-25), moveTo(-84), moveTo(-199) + "; " + criterion + ", move scratchpad"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolSession session({.before = {.windows = {c.window}}});
+    session.start({"-d", "50", "--", session.program()});
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.commands(), c.sent);
+    EXPECT_EQ(session.err(), "");
+  }
+}
+
 }  // namespace

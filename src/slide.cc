@@ -123,9 +123,10 @@ std::optional<Motion> motionOf(const Act& act, ipc::I3Node& root, const Settings
     case Verb::Show:
       if (!act.to) return std::nullopt;
       m.in = m.shows = true;
-      // A show that docks it again gives it the dock's size; sway forgets
-      // the size of a window shown from beyond its output.
-      m.resizes = act.redock || wm.forgetsSizeOffOutput;
+      // A show that docks it again gives it the dock's size.
+      m.sizing = wm.slideSizesEveryStep ? Motion::Sizing::Every
+                 : act.redock           ? Motion::Sizing::First
+                                        : Motion::Sizing::None;
       if (act.redock) m.width = act.to->Width, m.height = act.to->Height;
       return m;
     case Verb::Return:
@@ -153,10 +154,7 @@ Act at(Verb verb, const Target& window, const ipc::Rect& rect) { return {.verb =
 
 }  // namespace
 
-int64_t stepCount(int64_t ms) {
-  const auto slide = std::chrono::milliseconds(ms);
-  return std::max<int64_t>(2, slide / kStepPace + 1);
-}
+int64_t stepCount(int64_t ms) { return std::max<int64_t>(2, ms * 60 / 1000 + 1); }
 
 ipc::Rect dockedOf(const Motion& m) { return flushAt(m.dock.rect, m.dock.edge, m.width, m.height); }
 
@@ -184,7 +182,8 @@ Message stepMessage(const Slide& slide, int64_t k) {
     ipc::Rect now = start;
     across(now, m.dock.edge) += std::lround((across(end, m.dock.edge) - across(start, m.dock.edge)) * p);
     if (startsThere && k == 0) message.acts.push_back({.verb = Verb::Show, .window = m.window});
-    message.acts.push_back(at(k == slide.firstStep && m.resizes ? Verb::Dock : Verb::Move, m.window, now));
+    const bool sizes = m.sizing == Motion::Sizing::Every || (m.sizing == Motion::Sizing::First && k == slide.firstStep);
+    message.acts.push_back(at(sizes ? Verb::Dock : Verb::Move, m.window, now));
     if (!m.in && k + 1 == slide.steps) message.acts.push_back({.verb = Verb::Hide, .window = m.window});
   }
   if (k == slide.firstStep) message.acts.insert(message.acts.end(), slide.alongside.begin(), slide.alongside.end());

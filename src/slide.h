@@ -24,8 +24,9 @@
 #include "settings.h"
 #include "window_manager.h"
 
-// The steps follow each other at this pace, each at its deadline from the first.
-inline constexpr std::chrono::nanoseconds kStepPace{16'666'667};
+// The steps follow each other at 60 a second, step k at its deadline k/60 s
+// after the first.
+inline std::chrono::nanoseconds stepDeadline(int64_t k) { return std::chrono::nanoseconds(k * 1'000'000'000 / 60); }
 
 // How many steps a slide of `ms` milliseconds takes: one every 1/60 s that
 // fits in it, and at least two.

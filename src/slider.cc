@@ -52,7 +52,7 @@ std::unique_ptr<ipc::IPCSocket> reachAgain(const std::string& path) {
 
 bool anyResizes(const Slide& slide) {
   for (const Motion& m : slide.motions) {
-    if (m.resizes) return true;
+    if (m.sizing != Motion::Sizing::None) return true;
   }
   return false;
 }
@@ -68,7 +68,7 @@ SlideEnd sendSlide(const Slider& slider, Slide slide, std::chrono::steady_clock:
   for (int64_t k = slide.firstStep; k < slide.steps; ++k) {
     const bool first = k == slide.firstStep;
     if (!first) {
-      std::this_thread::sleep_until(start + k * kStepPace);
+      std::this_thread::sleep_until(start + stepDeadline(k));
       if (turn.takenOver()) return SlideEnd::TakenOver;
     }
     const std::string command = commandText(stepMessage(slide, k), slider.wm);

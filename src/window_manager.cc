@@ -53,7 +53,7 @@ const WindowManager kI3{
     .keepsShownDocked = false,
     // i3 sizes a floating X window itself, to the program's size hints.
     .sizesAtOnce = true,
-    .forgetsSizeOffOutput = false,
+    .slideSizesEveryStep = false,
     // i3 takes its clients' requests in the order they come: it has the show
     // before the watcher can even connect.
     .watchesAfterShowAnswered = false,
@@ -82,8 +82,9 @@ const WindowManager kSway{
     .keepsShownDocked = true,
     // A Wayland program commits the size it takes after the command.
     .sizesAtOnce = false,
-    // It gives such a window its natural size, measured with foot.
-    .forgetsSizeOffOutput = true,
+    // Measured with foot (its natural size, once shown from there) and with
+    // xterm through Xwayland (its tiled size, during a launch's slide).
+    .slideSizesEveryStep = true,
     // sway takes its clients' requests in no set order: a watcher's first
     // look could come before the show, find the window hidden and end.
     .watchesAfterShowAnswered = true,

@@ -46,10 +46,11 @@ struct WindowManager {
   // command is answered; else the program's answer comes later, and only
   // the watch after the command sees it.
   bool sizesAtOnce;
-  // Whether a window shown from the scratchpad where it stood beyond its
-  // output (a slide's parked place) comes back at a size of its own, not
-  // the one it had: then a slide's first step sizes it too.
-  bool forgetsSizeOffOutput;
+  // Whether a slide in gives the window its size in every step: where a
+  // window shown from beyond its output (a slide's parked place) comes back
+  // at a size of its own, and a new window's program answers its first,
+  // tiled size late, after the slide has begun.
+  bool slideSizesEveryStep;
   // Whether the watcher (-a) that a press starts beside its show waits for
   // the show's answer; else it starts while the show is on its way.
   bool watchesAfterShowAnswered;
