@@ -12,7 +12,6 @@
 #include "commands.h"
 #include "testing/decided.h"
 #include "testing/desktop.h"
-#include "toggle.h"
 
 namespace {
 
@@ -20,14 +19,6 @@ using namespace testing_i3;
 using V = std::vector<std::string>;
 
 const WM kWms[] = {WM::I3, WM::Sway};
-
-Decided pressed(const Desktop& desktop, const V& options, std::optional<Interrupted> interrupted = std::nullopt) {
-  const Settings settings = settingsFor(options);
-  return decided(desktop, [&](Known& known, const WindowManager& wm) {
-    known.interrupted = interrupted;
-    return decidePress(known, settings, wm);
-  });
-}
 
 // Every step's message.
 V steps(const Decided& d, const WindowManager& wm) {
@@ -171,7 +162,7 @@ TEST(Slide, APressThatTakesOverASlideGoesOnFromWhereTheWindowStands) {
     SCOPED_TRACE(c.name);
     Desktop desktop = at(c.y);
     if (std::string(c.name) == "off its course") desktop.windows[0].frame.X = 30;
-    const Decided d = pressed(desktop, c.options, Interrupted{c.in});
+    const Decided d = pressed(desktop, c.options, {.interrupted = Interrupted{c.in}});
     EXPECT_EQ(steps(d, kI3), c.sent);
   }
 }

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "options.h"
 #include "position.h"
+#include "toggle.h"
 
 namespace testing_i3 {
 
@@ -14,7 +15,7 @@ Decided decided(const Desktop& desktop, const DecisionOf& decide, const Answers&
   Decided out;
   auto root = desktop.tree();
   const WindowManager& wm = windowManagerOf(*root);
-  Known known{.root = root.get()};
+  Known known{.root = root.get(), .interrupted = answers.interrupted};
   out.plan = settle(known, [&](Known& k) { return decide(k, wm); }, [&](const Need& need, Known& into) {
     switch (need.kind) {
       case Need::Outputs:
@@ -48,6 +49,23 @@ Settings settingsFor(const std::vector<std::string>& options) {
   auto pos = positionCode(parsed->position);
   if (!pos) throw std::runtime_error("unknown position " + parsed->position);
   return settingsOf(*parsed, *pos, parsed->args);
+}
+
+Decided pressed(const Desktop& desktop, const std::vector<std::string>& options, const Answers& answers) {
+  const Settings settings = settingsFor(options);
+  return decided(
+      desktop, [&](Known& known, const WindowManager& wm) { return decidePress(known, settings, wm); }, answers);
+}
+
+std::vector<std::string> trace(const Decided& d) {
+  std::vector<std::string> out;
+  for (const std::string& asked : d.asked) out.push_back(asked);
+  for (const std::string& note : d.plan.notes) out.push_back("log: " + note);
+  if (d.plan.stop) out.push_back("stop: " + *d.plan.stop);
+  for (const std::string& sent : d.sent) out.push_back(sent);
+  if (d.plan.adopts) out.push_back("take " + std::to_string(*d.plan.adopts));
+  if (d.plan.launches) out.push_back("launch");
+  return out;
 }
 
 }  // namespace testing_i3

@@ -3,10 +3,12 @@
 // came to, with the texts of its commands. Every request is answered from
 // the desktop; the other drop-downs' turns are all had, but for those that
 // another run holds (`busy`), and the tree read in their turns is `fresh`
-// (the same desktop when null).
+// (the same desktop when null); `interrupted` is what the run's own turn
+// says of a slide it took over.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct Decided {
 struct Answers {
   const Desktop* fresh = nullptr;
   std::vector<std::string> busy{};
+  std::optional<Interrupted> interrupted{};  // the run took over a slide of its drop-down
 };
 
 using DecisionOf = std::function<Decision(Known&, const WindowManager&)>;
@@ -35,5 +38,13 @@ Decided decided(const Desktop& desktop, const DecisionOf& decide, const Answers&
 // The settings of a run with `options` on its command line (the program to
 // launch is xterm).
 Settings settingsFor(const std::vector<std::string>& options);
+
+// A press with `options` against `desktop`: decidePress.
+Decided pressed(const Desktop& desktop, const std::vector<std::string>& options, const Answers& answers = {});
+
+// What a press did: the requests it needed beyond its first tree, the log
+// lines ("log: ..."), its stop ("stop: ..."), its commands, and a take
+// ("take N") or a launch that follows.
+std::vector<std::string> trace(const Decided& d);
 
 }  // namespace testing_i3
