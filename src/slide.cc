@@ -17,9 +17,9 @@ double easeIn(double t) { return t * t * t; }
 // The coordinate of a rect that a slide across `edge` moves, and the one it
 // leaves as it is.
 bool acrossY(int64_t edge) { return edge == TOP || edge == BOTTOM; }
-int64_t& across(ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.Y : r.X; }
-int64_t across(const ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.Y : r.X; }
-int64_t along(const ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.X : r.Y; }
+int64_t& acrossEdge(ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.Y : r.X; }
+int64_t acrossEdge(const ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.Y : r.X; }
+int64_t alongEdge(const ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.X : r.Y; }
 
 const char* edgeName(int64_t edge) {
   switch (edge) {
@@ -69,9 +69,9 @@ std::optional<int64_t> edgeAt(const ipc::Rect& frame, const ipc::Rect& area) {
 std::optional<double> alongCourse(const Motion& m, const ipc::Rect& frame) {
   const ipc::Rect parked = parkedOf(m), docked = dockedOf(m);
   if (frame.Width != m.width || frame.Height != m.height) return std::nullopt;
-  if (along(frame, m.dock.edge) != along(docked, m.dock.edge)) return std::nullopt;
-  const double span = static_cast<double>(across(parked, m.dock.edge) - across(docked, m.dock.edge));
-  const double out = (across(frame, m.dock.edge) - across(docked, m.dock.edge)) / span;
+  if (alongEdge(frame, m.dock.edge) != alongEdge(docked, m.dock.edge)) return std::nullopt;
+  const double span = static_cast<double>(acrossEdge(parked, m.dock.edge) - acrossEdge(docked, m.dock.edge));
+  const double out = (acrossEdge(frame, m.dock.edge) - acrossEdge(docked, m.dock.edge)) / span;
   if (!(out >= 0 && out <= 1)) return std::nullopt;
   // Where its curve passes there: the inverse of the easing.
   return m.in ? 1 - std::cbrt(out) : std::cbrt(out);
@@ -180,7 +180,7 @@ Message stepMessage(const Slide& slide, int64_t k) {
     const double p = m.in ? easeOut(std::min(t, 1.0)) : easeIn(std::min(t, 1.0));
     const ipc::Rect start = m.in ? parkedOf(m) : dockedOf(m), end = m.in ? dockedOf(m) : parkedOf(m);
     ipc::Rect now = start;
-    across(now, m.dock.edge) += std::lround((across(end, m.dock.edge) - across(start, m.dock.edge)) * p);
+    acrossEdge(now, m.dock.edge) += std::lround((acrossEdge(end, m.dock.edge) - acrossEdge(start, m.dock.edge)) * p);
     if (startsThere && k == 0) message.acts.push_back({.verb = Verb::Show, .window = m.window});
     const bool sizes = m.sizing == Motion::Sizing::Every || (m.sizing == Motion::Sizing::First && k == slide.firstStep);
     message.acts.push_back(at(sizes ? Verb::Dock : Verb::Move, m.window, now));
