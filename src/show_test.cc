@@ -175,4 +175,15 @@ TEST(ToggleShow, WithASlideThePressSendsItsSteps) {
   }
 }
 
+TEST(ToggleShow, ASlideSendsNoStepThatStandsWhereTheLastOneDid) {
+  ToolSession session({.before = {.windows = {{.id = 40, .marks = {"i3swoop"}, .workspace = "__i3_scratch"}}}});
+  session.start({"-d", "1000", "--", session.program()});
+  EXPECT_EQ(session.finish(), 0);
+  const std::vector<std::string> sent = session.commands();
+  ASSERT_GE(sent.size(), 3u);
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_NE(sent[i], sent[i - 1]) << "step " << i;
+  EXPECT_EQ(sent.back(), std::string(kDefaultCriterion) + " move absolute position 0px 0px");
+  EXPECT_EQ(session.err(), "");
+}
+
 }  // namespace

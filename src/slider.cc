@@ -65,6 +65,7 @@ SlideEnd sendSlide(const Slider& slider, Slide slide, std::chrono::steady_clock:
       slider.markName.empty() || slide.motions.empty() ? SlideTurn() : slider.turns.forSlide(slider.markName, slide.motions.front().in);
   ipc::IPCSocket* socket = &slider.socket;
   std::unique_ptr<ipc::IPCSocket> again, watch;
+  std::string last;
   for (int64_t k = slide.firstStep; k < slide.steps; ++k) {
     const bool first = k == slide.firstStep;
     if (!first) {
@@ -72,6 +73,10 @@ SlideEnd sendSlide(const Slider& slider, Slide slide, std::chrono::steady_clock:
       if (turn.takenOver()) return SlideEnd::TakenOver;
     }
     const std::string command = commandText(stepMessage(slide, k), slider.wm);
+    // The end of an eased slide moves less than a pixel a step: a step that
+    // stands where the last one did is not worth a request.
+    if (command == last) continue;
+    last = command;
     auto sent = ipc::Command(*socket, command, first ? meanwhile : nullptr);
     if (sent.error && sent.error->kind != ErrorKind::Command) {
       if (!restarting(watch.get()) || !(again = reachAgain(socket->path))) {
