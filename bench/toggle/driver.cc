@@ -33,210 +33,19 @@
 // reports the larger of the tool and its `i3` child), and the RSS of the
 // watcher that -a leaves behind. The cost of -a: a press that shows the
 // window (hidden beforehand, outside the timing), with -a and without.
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <random>
-#include <string>
 #include <thread>
-#include <vector>
 
-extern char** environ;
+#include "../harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "driver: %s\n", what.c_str());
-  std::exit(1);
-}
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Starts argv (looked up on PATH) with its output on /dev/null.
-pid_t start(const std::vector<std::string>& argv, char** env = environ) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) die("cannot start " + argv[0] + ": " + std::strerror(err));
-  return pid;
-}
-
-struct Run {
-  double ms;
-  long maxRssKb;
-};
-
-// Runs argv to its end; fails the benchmark if it does not succeed.
-Run run(const std::vector<std::string>& argv, char** env = environ) {
-  auto t0 = Clock::now();
-  pid_t pid = start(argv, env);
-  int status;
-  rusage usage;
-  if (wait4(pid, &status, 0, &usage) != pid) die("wait4");
-  double ms = msSince(t0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die(argv[0] + " failed");
-  return {ms, usage.ru_maxrss};
-}
-
-// A plain i3 IPC connection.
-class I3 {
- public:
-  explicit I3(const std::string& path) {
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) die("connect " + path);
-  }
-  ~I3() { ::close(fd_); }
-
-  std::string request(uint32_t type, const std::string& payload) {
-    auto length = static_cast<uint32_t>(payload.size());
-    std::string frame = "i3-ipc";
-    frame.append(reinterpret_cast<const char*>(&length), 4);
-    frame.append(reinterpret_cast<const char*>(&type), 4);
-    frame += payload;
-    if (::write(fd_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) die("write");
-    return next();
-  }
-
-  // The next message's payload.
-  std::string next() {
-    char header[14];
-    readFull(header, sizeof header);
-    uint32_t length;
-    std::memcpy(&length, header + 6, 4);
-    std::string payload(length, '\0');
-    readFull(payload.data(), length);
-    return payload;
-  }
-
- private:
-  void readFull(char* out, size_t n) {
-    for (size_t got = 0; got < n;) {
-      ssize_t r = ::read(fd_, out + got, n - got);
-      if (r <= 0) die("read from i3");
-      got += static_cast<size_t>(r);
-    }
-  }
-  int fd_;
-};
-
-// The container id in a window event, when its change is "new".
-int64_t newWindowId(const std::string& event) {
-  if (event.find("\"change\":\"new\"") == std::string::npos) return 0;
-  size_t at = event.find("\"id\":");
-  return at == std::string::npos ? 0 : std::strtoll(event.c_str() + at + 5, nullptr, 10);
-}
-
-int windowCount(const std::string& tree) {
-  int n = 0;
-  for (size_t at = 0; (at = tree.find("\"window\":", at)) != std::string::npos; at++) {
-    n += std::isdigit(static_cast<unsigned char>(tree[at + 9])) != 0;
-  }
-  return n;
-}
-
-// Reaps every exited child, the orphaned xterms of the tool's launches too.
-void reap() {
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
-}
-
-std::string socketPath() {
-  int fds[2];
-  if (pipe(fds) != 0) die("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  const char* argv[] = {"i3", "--get-socketpath", nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "i3", &actions, nullptr, const_cast<char**>(argv), environ) != 0) die("i3");
-  ::close(fds[1]);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
-  if (out.empty()) die("no i3 socket path");
-  return out;
-}
-
-struct Contender {
-  std::string name;
-  std::function<double()> once;
-  std::vector<double> ms;
-  double median() const { return ::median(ms); }
-};
-
-// Runs every contender `rounds` times, in an order shuffled each round.
-void interleave(std::vector<Contender>& contenders, int rounds) {
-  static std::mt19937 random(31);
-  std::vector<size_t> order(contenders.size());
-  for (size_t i = 0; i < order.size(); i++) order[i] = i;
-  for (int r = 0; r < rounds; r++) {
-    std::shuffle(order.begin(), order.end(), random);
-    for (size_t i : order) contenders[i].ms.push_back(contenders[i].once());
-    reap();
-  }
-}
+using namespace bench;
 
 const std::string kShow = "[con_mark=\"^i3swoop$\"], scratchpad show";
-
-// This process's environment without I3SOCK, and with `i3sock` as I3SOCK
-// when it is not empty.
-class Env {
- public:
-  explicit Env(const std::string& i3sock) {
-    for (char** e = environ; *e; e++) {
-      if (std::strncmp(*e, "I3SOCK=", 7) != 0) entries_.emplace_back(*e);
-    }
-    if (!i3sock.empty()) entries_.push_back("I3SOCK=" + i3sock);
-    for (auto& e : entries_) pointers_.push_back(e.data());
-    pointers_.push_back(nullptr);
-  }
-  Env(const Env&) = delete;
-  char** get() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> entries_;
-  std::vector<char*> pointers_;
-};
 
 void row(const char* name, double set, double unset) {
   std::printf("  %-34s %9.2f ms %9.2f ms\n", name, set, unset);
@@ -247,7 +56,7 @@ class Bench {
   Bench(std::string tool, std::string release, std::string startup, std::string python, int rounds)
       : tool_(std::move(tool)), release_(std::move(release)), startup_(std::move(startup)), python_(std::move(python)),
         rounds_(rounds),
-        path_(socketPath()), i3_(path_), set_(path_), unset_("") {}
+        path_(socketPath()), i3_(path_), set_(path_), unset_(""), fillers_(i3_, path_, 1) {}
 
   void launchOverhead() {
     int n = 0;
@@ -268,7 +77,7 @@ class Bench {
   }
 
   void toggle(int windows) {
-    fill(windows);
+    fillers_.upTo(windows);
     std::string tree = i3_.request(4, "");
     long peakSet = 0, peakUnset = 0, peakRelease = 0;
     auto tool = [&](const std::string& binary, Env& env, long& peak, std::vector<std::string> options = {}) {
@@ -390,16 +199,9 @@ class Bench {
   }
 
   // The window the show branch toggles: launched and placed by the tool.
-  void managedWindow() {
-    run({tool_, "xterm"}, set_.get());
-    windows_ = 1;
-  }
+  void managedWindow() { run({tool_, "xterm"}, set_.get()); }
 
-  ~Bench() {
-    for (pid_t pid : fillers_) ::kill(pid, SIGTERM);
-    i3_.request(0, "[con_mark=\"^i3swoop$\"] kill");
-    for (pid_t pid : fillers_) waitpid(pid, nullptr, 0);
-  }
+  ~Bench() { i3_.request(0, "[con_mark=\"^i3swoop$\"] kill"); }
 
  private:
   // The RSS of the watcher that a press with -a leaves behind, once it has
@@ -438,20 +240,6 @@ class Bench {
     return pids;
   }
 
-  // Adds lightweight windows, ten to a workspace beside the first, up to
-  // `windows` in all.
-  void fill(int windows) {
-    I3 events(path_);
-    events.request(2, "[\"window\"]");
-    for (; windows_ < windows; windows_++) {
-      i3_.request(0, "workspace " + std::to_string(2 + windows_ / 10));
-      fillers_.push_back(start({"xev", "-name", "filler"}));
-      while (newWindowId(events.next()) == 0) {
-      }
-    }
-    i3_.request(0, "workspace 1");
-  }
-
   double xtermFirstNew() {
     I3 events(path_);
     events.request(2, "[\"window\"]");
@@ -488,8 +276,7 @@ class Bench {
   I3 i3_;
   Env set_;    // I3SOCK as i3 sets it for a key binding
   Env unset_;  // no I3SOCK
-  int windows_ = 0;
-  std::vector<pid_t> fillers_;
+  Fillers fillers_;  // beside the managed window, the first of the tree's windows
 };
 
 }  // namespace
