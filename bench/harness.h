@@ -133,12 +133,16 @@ class I3 {
   int fd_;
 };
 
-// The container id in a window event, when its change is "new" (sway's
-// JSON has a space after each colon, i3's none).
+// Whether a window event's change is `change` (sway's JSON has a space
+// after each colon, i3's none).
+inline bool hasChange(const std::string& event, const std::string& change) {
+  return event.find("\"change\":\"" + change + "\"") != std::string::npos ||
+         event.find("\"change\": \"" + change + "\"") != std::string::npos;
+}
+
+// The container id in a window event, when its change is "new".
 inline int64_t newWindowId(const std::string& event) {
-  if (event.find("\"change\":\"new\"") == std::string::npos && event.find("\"change\": \"new\"") == std::string::npos) {
-    return 0;
-  }
+  if (!hasChange(event, "new")) return 0;
   size_t at = event.find("\"id\":");
   return at == std::string::npos ? 0 : std::strtoll(event.c_str() + at + 5, nullptr, 10);
 }

@@ -254,9 +254,19 @@ class Bench {
     return ms;
   }
 
+  // To the window placed: the "floating" event of the window that bears the
+  // run's mark, which the placement's command brings. The run stays on for
+  // its size watch, and its end is waited for outside the timing.
   double toolLaunch(int n, Env& env) {
     std::string suffix = "launch" + std::to_string(n);
-    double ms = run({tool_, "-m", suffix, "xterm"}, env.get()).ms;
+    I3 events(path_);
+    events.request(2, "[\"window\"]");
+    const std::string mark = "\"i3swoop" + suffix + "\"";
+    auto t0 = Clock::now();
+    pid_t pid = start({tool_, "-m", suffix, "xterm"}, env.get());
+    for (std::string e = events.next(); !hasChange(e, "floating") || e.find(mark) == std::string::npos;) e = events.next();
+    double ms = msSince(t0);
+    waitRun(pid, t0, tool_);
     i3_.request(0, "[con_mark=\"^i3swoop" + suffix + "$\"] kill");
     return ms;
   }
