@@ -117,7 +117,7 @@ Dock position(Press& press) {
     if (!after.messages.empty()) press.lastToDock = after.messages.front().acts.front();
     // The tree read after the placement still says where the window stands,
     // unless a shrink or the slide has moved it since.
-    settle(press, id, *plan.dock, after.messages.empty() && !slide ? std::move(*tree) : nullptr);
+    bringFlush(press, id, *plan.dock, after.messages.empty() && !slide ? std::move(*tree) : nullptr);
   }
   press.desktopAct.end();
   return *plan.dock;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "quote.h"
@@ -40,6 +41,9 @@ int64_t centred(int64_t origin, int64_t extent, int64_t size) {
 // What an extent keeps once a gap is taken off both its ends.
 int64_t alongLeft(int64_t extent, int64_t gap) { return saturate(static_cast<__int128>(extent) - 2 * static_cast<__int128>(gap)); }
 
+// Indexed by the position code.
+constexpr std::string_view kKeywords[] = {"top", "bottom", "left", "right"};
+
 // The workspace's extent along the edge at `pos`.
 int64_t alongExtent(const ipc::Rect& area, int64_t pos) { return pos == TOP || pos == BOTTOM ? area.Width : area.Height; }
 
@@ -59,12 +63,12 @@ std::optional<int64_t> positionCode(std::string_view keyword) {
     s += len;
     left -= static_cast<size_t>(len);
   }
-  if (lower == "top") return TOP;
-  if (lower == "bottom") return BOTTOM;
-  if (lower == "left") return LEFT;
-  if (lower == "right") return RIGHT;
-  return std::nullopt;
+  auto found = std::ranges::find(kKeywords, lower);
+  if (found == std::end(kKeywords)) return std::nullopt;
+  return found - std::begin(kKeywords);
 }
+
+std::string_view positionKeyword(int64_t pos) { return pos >= TOP && pos <= RIGHT ? kKeywords[pos] : ""; }
 
 std::optional<ipc::Rect> dockRect(const ipc::Rect& area, const Settings& settings) {
   auto scaled = [](int64_t extent, double by) { return toInt64(static_cast<double>(extent) * by); };

@@ -19,6 +19,8 @@ inline constexpr int64_t RIGHT = 3;
 // character by character ("rİght" is RIGHT), nothing trimmed; none for any
 // other text, invalid UTF-8 included.
 std::optional<int64_t> positionCode(std::string_view keyword);
+// The keyword of the edge `pos`, in lower case.
+std::string_view positionKeyword(int64_t pos);
 
 // The rectangle of a window docked at the settings' `pos` on a workspace
 // that covers `area`: across the edge `height` of the workspace's height (top,

@@ -104,7 +104,7 @@ void keepDocked(Press& press, int64_t id, const Dock& dock) {
 
 }  // namespace
 
-void settle(Press& press, int64_t id, const Dock& dock, std::unique_ptr<ipc::I3Node> tree) {
+void bringFlush(Press& press, int64_t id, const Dock& dock, std::unique_ptr<ipc::I3Node> tree) {
   // A step off, a move: each shows in the next tree at once. Three looks
   // bring any window there that will come.
   for (int look = 0; look < 3; ++look) {
@@ -157,7 +157,7 @@ void carryOut(Press& press, const Plan& plan) {
       send(press, plan.messages[i], meanwhile && i + 1 == plan.messages.size() ? watch : nullptr);
     }
   }
-  if (plan.settles && plan.dock && press.wm.sizesAtOnce) settle(press, *plan.settles, *plan.dock);
+  if (plan.settles && plan.dock && press.wm.sizesAtOnce) bringFlush(press, *plan.settles, *plan.dock);
   if (plan.watcher && !meanwhile) watch();
   // From here on a press toggles at once, and another drop-down's acts, and
   // this run only keeps the window docked while its program may still size

@@ -21,4 +21,4 @@ void carryOut(Press& press, const Plan& plan);
 // Brings the window `id`, just given its size, flush with `dock`: looks at
 // `tree` (the tree read after its command, or a fresh one) and at once again
 // after each act but a move.
-void settle(Press& press, int64_t id, const Dock& dock, std::unique_ptr<ipc::I3Node> tree = nullptr);
+void bringFlush(Press& press, int64_t id, const Dock& dock, std::unique_ptr<ipc::I3Node> tree = nullptr);

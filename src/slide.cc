@@ -21,15 +21,6 @@ int64_t& acrossEdge(ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.Y : r
 int64_t acrossEdge(const ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.Y : r.X; }
 int64_t alongEdge(const ipc::Rect& r, int64_t edge) { return acrossY(edge) ? r.X : r.Y; }
 
-const char* edgeName(int64_t edge) {
-  switch (edge) {
-    case TOP: return "top";
-    case BOTTOM: return "bottom";
-    case LEFT: return "left";
-    default: return "right";
-  }
-}
-
 bool overlap(const ipc::Rect& a, const ipc::Rect& b) {
   return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
 }
@@ -111,10 +102,7 @@ std::optional<Motion> motionOf(const Act& act, ipc::I3Node& root, const Settings
     if (!edge) return std::nullopt;
     m.dock = Dock{on->Name, frame, *edge};
   }
-  const ipc::I3Node* output = nullptr;
-  for (const ipc::I3Node* up = on; up != nullptr && output == nullptr; up = up->Parent) {
-    if (up->Type == "output") output = up;
-  }
+  const ipc::I3Node* output = outputHolding(on);
   if (output == nullptr) return std::nullopt;
   m.output = output->Rect;
   m.width = frame.Width;
@@ -202,7 +190,7 @@ std::optional<std::string> meetsAnother(const Motion& m, std::string_view output
   const ipc::Rect course = spanning(parkedOf(m), dockedOf(m));
   for (const auto& [name, rect] : outputs) {
     if (name == output || !overlap(course, rect)) continue;
-    return std::string(edgeName(m.dock.edge)) + " edge of " + std::string(output) + " meets " + name + ": " +
+    return std::string(positionKeyword(m.dock.edge)) + " edge of " + std::string(output) + " meets " + name + ": " +
            (m.in ? "showing" : "hiding") + " without a slide";
   }
   return std::nullopt;

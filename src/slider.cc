@@ -13,12 +13,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// How long i3 may take to come back on its socket after a restart in place,
-// as the watcher waits for it.
-constexpr auto kReturnBound = 10s;
-
 // A connection that hears of the window manager's shutdown: whether a lost
 // connection is i3 restarting in place, which it says beforehand.
 std::unique_ptr<ipc::IPCSocket> shutdownWatch(const WindowManager& wm) {
@@ -35,18 +29,7 @@ bool restarting(ipc::IPCSocket* watch) {
     if (!message) return false;
     if (!message->IsEvent || message->Type != ipc::I3ShutdownEvent) continue;
     auto details = ipc::decodeDetails(message->Type, message->Payload);
-    const auto* base = details ? std::get_if<ipc::BaseEvent>(&*details) : nullptr;
-    return base != nullptr && base->Change == "restart";
-  }
-}
-
-// The connection again, once i3 is back from a restart; none after the bound.
-std::unique_ptr<ipc::IPCSocket> reachAgain(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kReturnBound;
-  for (;;) {
-    if (auto conn = ipc::dialUnix(path)) return std::make_unique<ipc::IPCSocket>(conn->fd.release(), path);
-    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-    std::this_thread::sleep_for(50ms);
+    return details && ipc::restartsInPlace(*details);
   }
 }
 
@@ -79,7 +62,7 @@ SlideEnd sendSlide(const Slider& slider, Slide slide, std::chrono::steady_clock:
     last = command;
     auto sent = ipc::Command(*socket, command, first ? meanwhile : nullptr);
     if (sent.error && sent.error->kind != ErrorKind::Command) {
-      if (!restarting(watch.get()) || !(again = reachAgain(socket->path))) {
+      if (!restarting(watch.get()) || !(again = ipc::dialUntil(socket->path, std::chrono::steady_clock::now() + ipc::kBackFromRestart))) {
         fatalStop("lost the connection to " + std::string(slider.wm.name) + " in the middle of a slide");
       }
       // Back from a restart: what is left of the slide goes on.

@@ -17,13 +17,17 @@ using namespace std::chrono_literals;
 constexpr auto kActBound = 1s;
 constexpr auto kLongestSlide = 1s;
 
-// Whether a slide of the mark is under way: its note is held.
-bool sliding(const Descriptor& note) {
-  if (!note) return false;
-  if (lockFile(note.get(), LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-  lockFile(note.get(), LOCK_UN);
+// Whether another process holds `file` locked against a lock of kind `how`
+// (LOCK_SH, LOCK_EX). The probe's own lock goes again at once.
+bool heldElsewhere(const Descriptor& file, int how) {
+  if (!file) return false;
+  if (lockFile(file.get(), how | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  lockFile(file.get(), LOCK_UN);
   return false;
 }
+
+// Whether a slide of the mark is under way: its note is held.
+bool sliding(const Descriptor& note) { return heldElsewhere(note, LOCK_SH); }
 
 // The lock on `file`, tried every `step` until `bound` has passed; none
 // then. A file that cannot be had is no reason to fail: go ahead alone, with
@@ -51,8 +55,9 @@ std::optional<Turn> Turns::forMark(std::string_view markName, std::optional<bool
   Descriptor note = folder_.open(markName, "slide");
   Descriptor takeOver;  // held until this run has the turn and the act
   auto lock = lockWithin(folder_.open(markName, "mark"), 0ms, 0ms);
-  if (!lock || sliding(note)) {
-    if (!sliding(note)) return std::nullopt;
+  const bool slideUnderWay = sliding(note);
+  if (!lock && !slideUnderWay) return std::nullopt;
+  if (slideUnderWay) {
     // The slider stops at its next step, a sixtieth of a second away.
     takeOver = folder_.open(markName, "takeover");
     if (takeOver && lockFile(takeOver.get(), LOCK_EX) != 0) takeOver.reset();
@@ -77,12 +82,7 @@ SlideTurn Turns::forSlide(std::string_view markName, bool in) const {
   return SlideTurn(std::move(note), folder_.open(markName, "takeover"));
 }
 
-bool SlideTurn::takenOver() const {
-  if (!takeOver_) return false;
-  if (lockFile(takeOver_.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-  lockFile(takeOver_.get(), LOCK_UN);
-  return false;
-}
+bool SlideTurn::takenOver() const { return heldElsewhere(takeOver_, LOCK_EX); }
 
 Turn Turns::forDesktop() const {
   auto act = lockWithin(folder_.open("", "desktop"), kActBound, 1ms);

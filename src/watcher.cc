@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "commands.h"
@@ -20,11 +19,6 @@
 #include "where.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// How long i3 may take to come back on its socket (a restart in place).
-constexpr auto kReturnBound = 10s;
 
 // A window that belongs to the drop-down: inside its container, or a dialog
 // transient for one of its windows, or one the window manager takes for its
@@ -128,8 +122,7 @@ Step followEvents(ipc::IPCSocket& events, Watch& watch) {
     ipc::Event event{message->Type, std::make_shared<const ipc::EventDetails>(std::move(*details))};
     if (event.Type == ipc::I3ShutdownEvent) {
       // i3 restarting in place comes back on the same socket; i3 exiting does not.
-      const auto* base = std::get_if<ipc::BaseEvent>(event.Details.get());
-      return base != nullptr && base->Change == "restart" ? Step::Lost : Step::Done;
+      return ipc::restartsInPlace(*event.Details) ? Step::Lost : Step::Done;
     }
     if (!mayMatter(event)) continue;
     if (Step step = lookAndAct(watch); step != Step::Watching) return step;
@@ -147,15 +140,6 @@ Step watchOnce(ipc::IPCSocket& events, ipc::IPCSocket& requests, const Settings&
   return step == Step::Lost && watch.wm != nullptr && watch.wm->lossEndsWatch ? Step::Done : step;
 }
 
-// Connects to `path`, trying until i3 answers or the bound has passed.
-std::unique_ptr<ipc::IPCSocket> reach(const std::string& path, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    if (auto conn = ipc::dialUnix(path)) return std::make_unique<ipc::IPCSocket>(conn->fd.release(), path);
-    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-    std::this_thread::sleep_for(50ms);
-  }
-}
-
 }  // namespace
 
 int watch(const Settings& settings) {
@@ -166,9 +150,9 @@ int watch(const Settings& settings) {
   Turns turns(path, std::getenv("XDG_RUNTIME_DIR"));
   std::optional<Turn> held;  // the watch, from the first look on
   for (;;) {
-    auto deadline = std::chrono::steady_clock::now() + kReturnBound;
-    auto events = reach(path, deadline);
-    auto requests = events ? reach(path, deadline) : nullptr;
+    auto deadline = std::chrono::steady_clock::now() + ipc::kBackFromRestart;
+    auto events = ipc::dialUntil(path, deadline);
+    auto requests = events ? ipc::dialUntil(path, deadline) : nullptr;
     if (!requests) return 0;
     if (watchOnce(*events, *requests, settings, turns, held) == Step::Done) return 0;
   }

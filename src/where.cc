@@ -20,11 +20,16 @@ bool isShown(const ipc::I3Node& node) {
   return workspace != nullptr && workspace->Name != "__i3_scratch";
 }
 
-std::string_view outputOf(const ipc::I3Node* node) {
+const ipc::I3Node* outputHolding(const ipc::I3Node* node) {
   for (const ipc::I3Node* up = node; up != nullptr; up = up->Parent) {
-    if (up->Type == "output") return up->Name;
+    if (up->Type == "output") return up;
   }
-  return "";
+  return nullptr;
+}
+
+std::string_view outputOf(const ipc::I3Node* node) {
+  const ipc::I3Node* output = outputHolding(node);
+  return output != nullptr ? std::string_view(output->Name) : "";
 }
 
 const ipc::I3Node* focusedWorkspace(ipc::I3Node& root) {

@@ -19,6 +19,8 @@ const ipc::I3Node* workspaceOf(const ipc::I3Node& node);
 // Whether `node` stands on a workspace of its own: not hidden in the
 // scratchpad, nor outside any workspace.
 bool isShown(const ipc::I3Node& node);
+// The output that holds `node`, or null.
+const ipc::I3Node* outputHolding(const ipc::I3Node* node);
 // The name of the output that holds `node`, or "".
 std::string_view outputOf(const ipc::I3Node* node);
 

@@ -74,6 +74,11 @@ Result<EventDetails> decodeDetails(EventType type, std::string_view payload) {
   return details;
 }
 
+bool restartsInPlace(const EventDetails& details) {
+  const auto* base = std::get_if<BaseEvent>(&details);
+  return base != nullptr && base->Change == "restart";
+}
+
 void addDetails(Event& event, std::string_view payload) {
   Result<EventDetails> details = decodeDetails(event.Type, payload);
   // Events are decoded strictly: a value that does not fit means i3 and this

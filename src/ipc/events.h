@@ -71,6 +71,10 @@ struct Event {
 // value of the wrong kind fails like malformed JSON.
 Result<EventDetails> decodeDetails(EventType type, std::string_view payload);
 
+// Whether a shutdown event's details say that i3 restarts in place, coming
+// back on the same socket, rather than exits.
+bool restartsInPlace(const EventDetails& details);
+
 // decodeDetails into `event`; a payload that does not decode ends the
 // process (fatal log stop) with the reader's message.
 void addDetails(Event& event, std::string_view payload);

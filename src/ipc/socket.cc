@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "errno_text.h"
 #include "quote.h"
@@ -88,6 +89,14 @@ Result<std::unique_ptr<IPCSocket>> GetIPCSocket() {
   auto conn = cs->newConn();
   if (!conn) return std::unexpected(conn.error());
   return std::make_unique<IPCSocket>(conn->fd.release(), std::move(conn->path));
+}
+
+std::unique_ptr<IPCSocket> dialUntil(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (auto conn = dialUnix(path)) return std::make_unique<IPCSocket>(conn->fd.release(), path);
+    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 IPCSocket::~IPCSocket() {

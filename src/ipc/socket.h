@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,5 +118,12 @@ class IPCSocket {
 
 // A new connection to the running i3 through `cs`.
 Result<std::unique_ptr<IPCSocket>> GetIPCSocket();
+
+// How long i3 may take to come back on its socket after a restart in place.
+inline constexpr std::chrono::seconds kBackFromRestart{10};
+
+// A connection to `path`, dialled every 50 ms until it answers; null once
+// `deadline` has passed.
+std::unique_ptr<IPCSocket> dialUntil(const std::string& path, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace ipc
