@@ -1,11 +1,10 @@
 // Failures shown in i3's nagbar (-n). Most runs come from a key binding,
 // whose standard error goes to i3's log, which nobody watches: a typo in the
 // binding, a program that fails, a window that never comes, and the user
-// sees nothing. With -n a run
-// that fails also puts its message in an error bar of i3-nagbar (it comes
-// with i3; on sway swaynag, which comes with sway) at the top of its
-// display. Standard error and the exit status stay as they are, and a bar
-// that cannot be shown changes nothing.
+// sees nothing. With -n a run that fails also puts its message in an error
+// bar of i3-nagbar (it comes with i3; on sway swaynag, which comes with
+// sway) at the top of its display. Standard error and the exit status stay
+// as they are, and a bar that cannot be shown changes nothing.
 //
 // A broken binding pressed ten times leaves one bar, not ten: each drop-down
 // (its mark, on its i3) has at most one bar up, and a new failure replaces

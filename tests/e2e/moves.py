@@ -8,8 +8,9 @@
 # On i3 each window's frame is an X window of i3's own, a child of the root:
 # its ConfigureNotify says where the frame stands, and its UnmapNotify that
 # it is hidden. A frame is known by the tree once its window bears a mark, so
-# a window that a launch makes a drop-down is followed from its mark on. sway's tree is read again and again, a few times in each
-# sixtieth of a second: its frames, and hidden windows in __i3_scratch.
+# a window that a launch makes a drop-down is followed from its mark on.
+# sway's tree is read again and again, a few times in each sixtieth of a
+# second: its frames, and hidden windows in __i3_scratch.
 # Usage: moves.py i3|sway SECONDS MARK...
 import signal
 import sys
